@@ -1,0 +1,22 @@
+#include "pc/keyboard.h"
+
+namespace pc {
+
+std::uint8_t Keyboard::Read() {
+  if (PendingScan) {
+    std::uint8_t scan = *PendingScan;
+    PendingScan.reset();
+    return scan;
+  }
+  Keystroke key = Queue.front();
+  Queue.pop_front();
+  if (key.Char == 0) PendingScan = key.Scan;
+  return key.Char;
+}
+
+void Keyboard::Clear() {
+  Queue.clear();
+  PendingScan.reset();
+}
+
+}  // namespace pc

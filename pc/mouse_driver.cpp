@@ -1,0 +1,53 @@
+#include "pc/mouse_driver.h"
+
+#include <algorithm>
+
+#include "pc/video_memory.h"
+
+namespace pc {
+
+void MouseDriver::MoveTo(int column, int row) {
+  column = std::clamp(column, 1, ScreenColumns);
+  row = std::clamp(row, 1, ScreenLines);
+  if (column == Column && row == Row) return;
+  Column = column;
+  Row = row;
+  Event = true;
+}
+
+void MouseDriver::SetButton(MouseButton button, bool down) {
+  int i = Index(button);
+  if (down && !Down[i]) {
+    ++Presses[i];
+    Event = true;
+  }
+  Down[i] = down;
+}
+
+bool MouseDriver::Reset() {
+  if (!Present) return false;
+  Presses = {};
+  Column = 40;
+  Row = 13;
+  Event = false;
+  return true;
+}
+
+void MouseDriver::SetPointer(int column, int row) {
+  Column = std::clamp(column, 1, ScreenColumns);
+  Row = std::clamp(row, 1, ScreenLines);
+}
+
+int MouseDriver::TakePresses(MouseButton button) {
+  int count = Presses[Index(button)];
+  Presses[Index(button)] = 0;
+  return count;
+}
+
+bool MouseDriver::TakeEvent() {
+  bool event = Event;
+  Event = false;
+  return event;
+}
+
+}  // namespace pc

@@ -1,0 +1,40 @@
+#pragma once
+// The mouse driver as a program sees it through its interrupt: present or
+// not, reset, pointer position in text cells, button press counters.
+#include <array>
+#include <cstdint>
+
+namespace pc {
+
+enum class MouseButton { Left = 0, Right = 1 };
+
+class MouseDriver {
+ public:
+  // Host side: what the pointing device did.
+  void Install(bool present) { Present = present; }
+  void MoveTo(int column, int row);
+  void SetButton(MouseButton button, bool down);
+
+  // Program side.
+  bool Reset();  // true when a mouse driver answers
+  bool Installed() const { return Present; }
+  void SetPointer(int column, int row);
+  int PointerColumn() const { return Column; }
+  int PointerRow() const { return Row; }
+  // Presses of the button since the last call for it; the counter restarts.
+  int TakePresses(MouseButton button);
+  bool ButtonDown(MouseButton button) const { return Down[Index(button)]; }
+  // The pointer moved or a button was pressed since the last call.
+  bool TakeEvent();
+
+ private:
+  static int Index(MouseButton button) { return static_cast<int>(button); }
+  bool Present = false;
+  int Column = 40;
+  int Row = 13;
+  std::array<bool, 2> Down{};
+  std::array<int, 2> Presses{};
+  bool Event = false;
+};
+
+}  // namespace pc
