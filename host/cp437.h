@@ -1,0 +1,19 @@
+#pragma once
+// Code page 437, the PC's character set, against Unicode.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// The character that the screen shows for a byte.
+char32_t Cp437ToUnicode(std::uint8_t byte);
+// The byte for a typed character; none when code page 437 lacks it.
+// Control characters (below 32, and 127) map to themselves.
+std::optional<std::uint8_t> UnicodeToCp437(char32_t codePoint);
+void AppendUtf8(std::string& out, char32_t codePoint);
+// Bytes as the screen shows them, in UTF-8.
+std::string Cp437ToUtf8(std::string_view bytes);
+
+}  // namespace host

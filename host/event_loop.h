@@ -1,0 +1,30 @@
+#pragma once
+// One poll() over every descriptor that can bring input (the terminal, the
+// signal pipe, open serial lines), bounded by a deadline. Waiting here is
+// the only way the program sleeps, so an idle program costs no CPU.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace host {
+
+class EventLoop {
+ public:
+  using Handler = std::function<void()>;
+
+  // onReadable runs when fd has data (or hung up); an fd is watched once.
+  void Watch(int fd, Handler onReadable);
+  void Forget(int fd);
+  // Waits up to timeoutMs (negative: no limit, 0: only polls) and runs the
+  // handlers of the descriptors that are ready. Returns whether any was.
+  bool RunOnce(int timeoutMs);
+
+ private:
+  struct Source {
+    int Fd;
+    Handler OnReadable;
+  };
+  std::vector<Source> Sources;
+};
+
+}  // namespace host

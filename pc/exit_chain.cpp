@@ -1,0 +1,29 @@
+#include "pc/exit_chain.h"
+
+#include "pc/machine.h"
+
+namespace pc {
+
+ExitHandler GetExitHandler() { return Current().ExitProc; }
+
+void SetExitHandler(ExitHandler handler) { Current().ExitProc = handler; }
+
+void RunExitChain() {
+  Machine& machine = Current();
+  while (ExitHandler handler = machine.ExitProc) {
+    machine.ExitProc = nullptr;
+    handler();
+  }
+}
+
+void Halt(int status) {
+  Machine& machine = Current();
+  machine.Status = status;
+  RunExitChain();
+  machine.Host.Tone(0);
+  machine.Host.Terminate(status, machine.Video);
+}
+
+int ExitStatus() { return Current().Status; }
+
+}  // namespace pc

@@ -1,0 +1,19 @@
+#pragma once
+// The chain of termination handlers. A handler that registers itself saves
+// the one registered before it and registers that one again when it runs,
+// so that the chain goes on: the one registered last runs first.
+namespace pc {
+
+using ExitHandler = void (*)();
+
+ExitHandler GetExitHandler();
+void SetExitHandler(ExitHandler handler);
+
+// Runs the handlers until the chain is empty. Safe to call more than once.
+void RunExitChain();
+// Every way out of the program: runs the chain, then ends with status.
+[[noreturn]] void Halt(int status);
+// The status of the end under way (0 until Halt is called).
+int ExitStatus();
+
+}  // namespace pc

@@ -1,0 +1,51 @@
+#pragma once
+// One PC: the pieces that the program reaches through the free functions of
+// pc/, and the one place where time passes. Waiting, key tests and console
+// calls go through it; they are the safe points at which pending hardware
+// interrupts are delivered.
+#include <cstdint>
+
+#include "pc/exit_chain.h"
+#include "pc/keyboard.h"
+#include "pc/mouse_driver.h"
+#include "pc/platform.h"
+#include "pc/video_memory.h"
+
+namespace pc {
+
+class Machine {
+ public:
+  explicit Machine(Platform& host, bool mono = false);
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  std::uint64_t Now() { return Host.NowMs(); }
+  // A safe point: brings the devices up to the present time and delivers
+  // what they raised.
+  void SafePoint();
+  // Takes in what the host has without blocking.
+  void Poll();
+  // Shows the screen, then waits for the next input or device event.
+  void Idle();
+  // Waits until the clock reaches deadlineMs, serving devices meanwhile.
+  void WaitUntil(std::uint64_t deadlineMs);
+
+  Platform& Host;
+  VideoMemory Video;
+  Keyboard Keys;
+  MouseDriver Mouse;
+  std::uint8_t TextAttr = 0x07;  // the console's current colours
+  ExitHandler ExitProc = nullptr;
+  int Status = 0;
+
+ private:
+  // The earliest moment at which a device needs the clock (NoDeadline if none).
+  std::uint64_t DeviceDeadline();
+  void WaitFor(std::uint64_t deadlineMs);
+};
+
+// The machine that the free functions of pc/ act on.
+Machine& Current();
+void SetCurrent(Machine* machine);
+
+}  // namespace pc

@@ -1,0 +1,34 @@
+#pragma once
+// What the PC stand-in needs of the world outside it: time, a way to wait
+// for input, somewhere to show the screen, a speaker and a way out. The
+// Linux host and the test machine each provide one.
+#include <cstdint>
+#include <limits>
+
+#include "pc/video_memory.h"
+
+namespace pc {
+
+class Machine;
+
+inline constexpr std::uint64_t NoDeadline = std::numeric_limits<std::uint64_t>::max();
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Milliseconds on a clock that never goes back.
+  virtual std::uint64_t NowMs() = 0;
+  // Takes in what arrived (keys, mouse, serial bytes) and hands it to the
+  // machine; blocks until something arrives or the clock reaches
+  // deadlineMs. A deadline at or before now only polls.
+  virtual void Wait(Machine& machine, std::uint64_t deadlineMs) = 0;
+  // The screen as the video memory holds it now.
+  virtual void Present(const VideoMemory& video) = 0;
+  // The PC speaker: a tone of hz, 0 for silence.
+  virtual void Tone(unsigned hz) = 0;
+  // The program's end, after the exit chain has run. Does not return.
+  [[noreturn]] virtual void Terminate(int status, const VideoMemory& video) = 0;
+};
+
+}  // namespace pc

@@ -1,0 +1,85 @@
+#pragma once
+// A PC for tests: a virtual clock that jumps to the next deadline, a
+// scripted keyboard, the screen read back as text and attributes.
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+#include "pc/platform.h"
+
+namespace test {
+
+// Thrown when the program waits for a key that the script does not have:
+// the test ends there cleanly.
+struct ScriptEnded {};
+// Thrown by Halt: the program ended with Status.
+struct ProgramEnded {
+  int Status;
+};
+
+// Key names for scripts.
+pc::Keystroke Key(std::uint8_t ch);
+pc::Keystroke Ext(std::uint8_t scan);
+namespace keys {
+inline const pc::Keystroke Enter{13, 0x1C}, Esc{27, 1}, Backspace{8, 14}, Tab{9, 15}, ShiftTab{0, 15},
+    Home{0, 71}, Up{0, 72}, PgUp{0, 73}, Left{0, 75}, Right{0, 77}, End{0, 79}, Down{0, 80}, PgDn{0, 81},
+    Ins{0, 82}, Del{0, 83}, CtrlEnd{0, 117}, AltD{0, 32}, F1{0, 59};
+}
+
+class TestPlatform : public pc::Platform {
+ public:
+  std::uint64_t NowMs() override { return Clock; }
+  void Wait(pc::Machine& machine, std::uint64_t deadlineMs) override;
+  void Present(const pc::VideoMemory&) override { ++Presents; }
+  void Tone(unsigned hz) override;
+  [[noreturn]] void Terminate(int status, const pc::VideoMemory&) override { throw ProgramEnded{status}; }
+
+  std::uint64_t Clock = 0;
+  // Keys handed over one at a time, each when the program waits with an
+  // empty keyboard queue.
+  std::deque<pc::Keystroke> Script;
+  // Every tone switched on: (start ms, hz); and every switch-off time.
+  std::vector<std::pair<std::uint64_t, unsigned>> Tones;
+  std::vector<std::uint64_t> Silences;
+  int Presents = 0;
+};
+
+class TestMachine {
+ public:
+  explicit TestMachine(bool mono = false);
+  ~TestMachine();
+
+  // Keys to hand over one by one as the program waits for them.
+  void Script(std::initializer_list<pc::Keystroke> keys);
+  void Script(const std::string& text);  // each byte typed as a character
+  // A key put in the keyboard queue at once.
+  void Press(pc::Keystroke key) { Machine.Keys.Push(key); }
+
+  // Row (1-25) as UTF-8, the characters mapped through code page 437.
+  std::string Row(int row) const;
+  // Columns first to last of row as UTF-8.
+  std::string Text(int column, int row, int length) const;
+  std::uint8_t Attr(int column, int row) const { return Machine.Video.Get(column, row).Attr; }
+  std::uint8_t Char(int column, int row) const { return Machine.Video.Get(column, row).Char; }
+  int Beeps() const;  // 500 Hz tones sounded so far
+
+  TestPlatform Platform;
+  pc::Machine Machine;
+};
+
+// Runs body until the script runs out (or the program ends); returns
+// whether the script ran out.
+template <typename Body>
+bool RunUntilScriptEnds(Body&& body) {
+  try {
+    body();
+  } catch (const ScriptEnded&) {
+    return true;
+  }
+  return false;
+}
+
+}  // namespace test
