@@ -1,5 +1,7 @@
 #include "pc/exit_chain.h"
 
+#include <cstdlib>
+
 #include "pc/machine.h"
 
 namespace pc {
@@ -22,6 +24,7 @@ void Halt(int status) {
   RunExitChain();
   machine.Host.Tone(0);
   machine.Host.Terminate(status, machine.Video);
+  std::abort();  // a host that returns from Terminate is broken
 }
 
 int ExitStatus() { return Current().Status; }
