@@ -6,9 +6,9 @@
 
 namespace pc {
 
-void MouseDriver::MoveTo(int column, int row) {
-  column = std::clamp(column, 1, ScreenColumns);
-  row = std::clamp(row, 1, ScreenLines);
+void MouseDriver::MoveBy(int columns, int rows) {
+  int column = std::clamp(Column + columns, 1, ScreenColumns);
+  int row = std::clamp(Row + rows, 1, ScreenLines);
   if (column == Column && row == Row) return;
   Column = column;
   Row = row;

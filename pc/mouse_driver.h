@@ -12,7 +12,8 @@ class MouseDriver {
  public:
   // Host side: what the pointing device did.
   void Install(bool present) { Present = present; }
-  void MoveTo(int column, int row);
+  // The pointer follows the device's movement, in text cells.
+  void MoveBy(int columns, int rows);
   void SetButton(MouseButton button, bool down);
 
   // Program side.

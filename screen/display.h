@@ -1,0 +1,14 @@
+#pragma once
+// What the toolkit knows of the display.
+#include <cstdint>
+
+namespace screen {
+
+extern bool MonoDisplay;  // text memory at B000
+extern int ScreenRows;
+inline constexpr std::uint8_t ShadowColour = 8;
+
+// Display detection.
+void ScreenStart();
+
+}  // namespace screen

@@ -1,0 +1,81 @@
+#include "screen/key_reader.h"
+
+#include "pc/console.h"
+#include "pc/machine.h"
+#include "screen/key_codes.h"
+
+namespace screen {
+
+bool MousePresent = false;
+int MouseThreshold = 1;
+
+namespace {
+
+constexpr int PointerColumn = 40;
+constexpr int PointerRow = 13;
+constexpr unsigned ClickPause = 200;
+
+bool InRange(int value, int low, int high) { return value >= low && value <= high; }
+
+// A click, then the wait until the button has stopped counting presses.
+std::uint8_t Click(pc::MouseButton button, std::uint8_t code) {
+  pc::MouseDriver& mouse = pc::Current().Mouse;
+  do {
+    pc::Delay(ClickPause);
+  } while (mouse.TakePresses(button) > 0);
+  return code;
+}
+
+// The code of what the mouse did since the pointer was centred, 0 for
+// nothing.
+std::uint8_t MouseAction() {
+  pc::MouseDriver& mouse = pc::Current().Mouse;
+  if (!mouse.TakeEvent()) return 0;
+  bool left = mouse.TakePresses(pc::MouseButton::Left) > 0;
+  bool right = mouse.TakePresses(pc::MouseButton::Right) > 0;
+  int row = mouse.PointerRow();
+  int column = mouse.PointerColumn();
+  if (row > PointerRow + 1) return KeyMouseDown;
+  if (row < PointerRow - 1) return KeyMouseUp;
+  if (column > PointerColumn + MouseThreshold) return KeyMouseRight;
+  if (column < PointerColumn - MouseThreshold) return KeyMouseLeft;
+  if (left && !right) return Click(pc::MouseButton::Left, KeyLeftClick);
+  if (right && !left) return Click(pc::MouseButton::Right, KeyRightClick);
+  return 0;
+}
+
+}  // namespace
+
+void KeyReaderStart() {
+  MousePresent = pc::Current().Mouse.Reset();
+  MouseThreshold = 1;
+}
+
+std::uint8_t ExtendedKeyCode(std::uint8_t scan) {
+  if (scan == 15 || InRange(scan, 16, 25) || InRange(scan, 30, 38) || InRange(scan, 44, 50) ||
+      InRange(scan, 59, 68) || InRange(scan, 71, 73) || scan == 75 || scan == 77 || InRange(scan, 79, 127))
+    return static_cast<std::uint8_t>(128 + scan);
+  if (InRange(scan, 128, 140)) return static_cast<std::uint8_t>(scan + 6);
+  return 0;
+}
+
+std::uint8_t NextKey() {
+  pc::Machine& machine = pc::Current();
+  for (;;) {
+    if (MousePresent) {
+      machine.Mouse.SetPointer(PointerColumn, PointerRow);
+      machine.Mouse.TakeEvent();
+    }
+    while (!pc::KeyPressed()) {
+      if (MousePresent) {
+        if (std::uint8_t code = MouseAction()) return code;
+      }
+      machine.Idle();
+    }
+    std::uint8_t ch = pc::ReadKey();
+    if (ch != 0) return ch;
+    if (std::uint8_t code = ExtendedKeyCode(pc::ReadKey())) return code;
+  }
+}
+
+}  // namespace screen
