@@ -1,0 +1,65 @@
+#include "app/frames.h"
+
+#include <string>
+
+#include "pc/console.h"
+#include "screen/cursor.h"
+
+namespace app {
+namespace {
+
+constexpr char Vertical = static_cast<char>(186);
+constexpr char Horizontal = static_cast<char>(205);
+constexpr char TopLeft = static_cast<char>(201);
+constexpr char TopRight = static_cast<char>(187);
+constexpr char BottomRight = static_cast<char>(188);
+constexpr char BottomLeft = static_cast<char>(200);
+constexpr char Shadow = static_cast<char>(219);
+
+void WriteAt(int column, int row, std::string_view text) {
+  screen::CursorTo(column, row);
+  pc::WriteText(text);
+}
+
+}  // namespace
+
+void DrawFrame(std::uint8_t left, std::uint8_t top, std::uint8_t right, std::uint8_t bottom, std::uint8_t background) {
+  pc::SetBackground(background);
+  pc::SetForeground(0);
+  for (int y = top; y <= bottom; ++y) {
+    WriteAt(left, y, std::string(1, Vertical) + std::string(right > left ? right - left : 0, ' '));
+    WriteAt(right, y, std::string(1, Vertical));
+    WriteAt(right + 1, y + 1, std::string(1, Shadow));
+  }
+  for (int x = left; x <= right; ++x) {
+    WriteAt(x, top, std::string(1, Horizontal));
+    WriteAt(x, bottom, std::string(1, Horizontal));
+    WriteAt(x + 1, bottom + 1, std::string(1, Shadow));
+  }
+  WriteAt(left, top, std::string(1, TopLeft));
+  WriteAt(right, top, std::string(1, TopRight));
+  WriteAt(right, bottom, std::string(1, BottomRight));
+  WriteAt(left, bottom, std::string(1, BottomLeft));
+}
+
+void WriteCentred(std::uint8_t row, std::string_view text) {
+  const int half = static_cast<int>((text.size() + 1) / 2);
+  WriteAt(40 - half, row, text);
+}
+
+void DrawHeader(std::string_view title) {
+  pc::SetBackground(2);
+  pc::ClearScreen();
+  DrawFrame(2, 1, 78, 4, 4);
+  pc::SetForeground(15);
+  pc::SetBackground(4);
+  WriteCentred(2, "QUENDAR : R\x82" "daction de textes pour Tavrin en diff\x82r\x82");
+  WriteCentred(3, title);
+}
+
+void ShowInfoLine(std::string_view text) {
+  DrawFrame(2, 22, 78, 24, 3);
+  WriteCentred(23, text);
+}
+
+}  // namespace app

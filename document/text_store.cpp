@@ -1,0 +1,35 @@
+#include "document/text_store.h"
+
+#include "app/frames.h"
+#include "screen/windows.h"
+
+namespace document {
+
+std::array<std::string, MaxLines + 1> TextLines;
+std::uint8_t LinesPerPage = 0;
+std::array<std::uint8_t, MaxLinesPerPage + 1> LineLengths{};
+std::uint16_t LinesUsed = 1;
+std::string FileName = "SANSNOM";
+
+bool ConfirmReset() {
+  app::ShowInfoLine("Tapez sur 'O' si vous acceptez de perdre le texte en m\x82moire.");
+  std::uint8_t key = screen::PromptBox(30, 10, 14, 4, 1, "Remise \x85 z\x82ro ? O/N");
+  return key == 'O' || key == 'o';
+}
+
+void ResetText() {
+  LinesPerPage = DefaultLinesPerPage;
+  for (int p = 1; p <= MaxLinesPerPage; ++p) LineLengths[p] = DefaultLineLength;
+  for (int n = 1; n <= MaxLines; ++n) TextLines[n].clear();
+}
+
+int PageOfLine(int line) { return (line - 1) / LinesPerPage + 1; }
+int PositionOfLine(int line) { return (line - 1) % LinesPerPage + 1; }
+int LineAt(int page, int position) { return LinesPerPage * (page - 1) + position; }
+
+int WholePages(int count) {
+  if (count % LinesPerPage == 0) return count;
+  return (count / LinesPerPage + 1) * LinesPerPage;
+}
+
+}  // namespace document

@@ -1,0 +1,36 @@
+#pragma once
+// The one text that the program works on and its page format.
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace document {
+
+inline constexpr int MaxLines = 600;
+inline constexpr int LineCapacity = 80;
+inline constexpr int MaxLinesPerPage = 20;
+inline constexpr int MaxLineLength = 40;
+inline constexpr int DefaultLinesPerPage = 20;
+inline constexpr int DefaultLineLength = 25;
+inline constexpr int FileNameCapacity = 8;
+
+// Indexed from 1 as the text counts its lines; entry 0 is never used.
+extern std::array<std::string, MaxLines + 1> TextLines;
+extern std::uint8_t LinesPerPage;  // 0: no text defined
+extern std::array<std::uint8_t, MaxLinesPerPage + 1> LineLengths;
+extern std::uint16_t LinesUsed;
+extern std::string FileName;
+
+// Asks before the text is lost; true when the user agrees.
+bool ConfirmReset();
+// Empties the text and sets the default format.
+void ResetText();
+
+// Page arithmetic, with LinesPerPage lines a page.
+int PageOfLine(int line);
+int PositionOfLine(int line);
+int LineAt(int page, int position);
+// A count rounded up to whole pages.
+int WholePages(int count);
+
+}  // namespace document
