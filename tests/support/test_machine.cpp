@@ -1,5 +1,6 @@
 #include "support/test_machine.h"
 
+#include "app/main_menu.h"
 #include "host/cp437.h"
 
 namespace test {
@@ -26,7 +27,10 @@ void TestPlatform::Tone(unsigned hz) {
   }
 }
 
-TestMachine::TestMachine(bool mono) : Machine(Platform, mono) { pc::SetCurrent(&Machine); }
+TestMachine::TestMachine(bool mono) : Machine(Platform, mono) {
+  pc::SetCurrent(&Machine);
+  app::StartModules();  // every test starts from the program's clean state
+}
 
 TestMachine::~TestMachine() { pc::SetCurrent(nullptr); }
 

@@ -49,6 +49,7 @@ class TestPlatform : public pc::Platform {
 
 class TestMachine {
  public:
+  // Makes this the current machine and starts the program's modules.
   explicit TestMachine(bool mono = false);
   ~TestMachine();
 
