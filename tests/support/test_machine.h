@@ -3,6 +3,7 @@
 // scripted keyboard, the screen read back as text and attributes.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ class TestPlatform : public pc::Platform {
   std::vector<std::pair<std::uint64_t, unsigned>> Tones;
   std::vector<std::uint64_t> Silences;
   int Presents = 0;
+  // Runs at each wait that would block, before the script is consulted:
+  // where a test makes the outside world act.
+  std::function<void()> OnWait;
 };
 
 class TestMachine {

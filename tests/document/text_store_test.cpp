@@ -1,0 +1,57 @@
+#include "document/text_store.h"
+
+#include <gtest/gtest.h>
+
+#include "support/test_machine.h"
+
+namespace {
+
+TEST(TextStore, ConfirmResetAgreesOnlyToO) {
+  const std::pair<pc::Keystroke, bool> cases[] = {
+      {test::Key('O'), true}, {test::Key('o'), true}, {test::Key('N'), false},
+      {test::keys::Esc, false}, {test::keys::Enter, false}, {test::Key('0'), false},
+  };
+  for (auto [key, agreed] : cases) {
+    test::TestMachine t;
+    t.Script({key});
+    EXPECT_EQ(document::ConfirmReset(), agreed) << int(key.Char);
+    EXPECT_NE(t.Row(23).find("Tapez sur 'O' si vous acceptez de perdre le texte en mémoire."), std::string::npos);
+  }
+}
+
+TEST(TextStore, ConfirmResetAsksInABoxAtColumn30Row10) {
+  test::TestMachine t;
+  ASSERT_TRUE(test::RunUntilScriptEnds([] { document::ConfirmReset(); }));
+  EXPECT_EQ(t.Text(31, 11, 19), "Remise à zéro ? O/N");
+  EXPECT_EQ(t.Attr(31, 11), 0x4E);
+}
+
+TEST(TextStore, ResetEmptiesTheTextButNotTheCountOrTheName) {
+  document::TextLines[1] = "a";
+  document::TextLines[600] = "z";
+  document::LinesPerPage = 3;
+  document::LineLengths[20] = 7;
+  document::LinesUsed = 42;
+  document::FileName = "KEEP";
+  document::ResetText();
+  for (int n = 1; n <= document::MaxLines; ++n) ASSERT_TRUE(document::TextLines[n].empty()) << n;
+  EXPECT_EQ(document::LinesPerPage, 20);
+  for (int p = 1; p <= 20; ++p) EXPECT_EQ(document::LineLengths[p], 25);
+  EXPECT_EQ(document::LinesUsed, 42);
+  EXPECT_EQ(document::FileName, "KEEP");
+}
+
+TEST(TextStore, PageArithmetic) {
+  document::LinesPerPage = 7;
+  EXPECT_EQ(document::PageOfLine(600), 86);
+  EXPECT_EQ(document::PositionOfLine(600), 5);
+  EXPECT_EQ(document::LineAt(85, 7), 595);
+  EXPECT_EQ(document::WholePages(600), 602);
+  document::LinesPerPage = 20;
+  EXPECT_EQ(document::PageOfLine(600), 30);
+  EXPECT_EQ(document::PositionOfLine(600), 20);
+  EXPECT_EQ(document::WholePages(45), 60);
+  EXPECT_EQ(document::WholePages(40), 40);
+}
+
+}  // namespace
