@@ -32,8 +32,8 @@ TEST(Frames, InfoLineHasItsShadowAndLeavesColumn80Alone) {
   app::ShowInfoLine("abc");
   EXPECT_EQ(t.Text(2, 22, 3), "╔══");
   EXPECT_EQ(t.Text(78, 24, 1), "╝");
-  EXPECT_EQ(t.Text(39, 23, 3), "abc");
-  EXPECT_EQ(t.Attr(39, 23), 0x30);
+  EXPECT_EQ(t.Text(38, 23, 3), "abc");
+  EXPECT_EQ(t.Attr(38, 23), 0x30);
   EXPECT_EQ(t.Machine.TextAttr, 0x30);
   for (int column = 3; column <= 79; ++column) EXPECT_EQ(t.Text(column, 25, 1), "█") << column;
   for (int row = 23; row <= 25; ++row) EXPECT_EQ(t.Text(79, row, 1), "█") << row;
