@@ -1,0 +1,200 @@
+"""Drives the real quendar binary in a tmux window of 80 x 25.
+
+Each session has its own tmux server (its own socket) and its own working
+directory, so scenarios run side by side without seeing each other.
+"""
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+
+# DOS colours in the order of the ANSI palette the terminal writer uses.
+ANSI_TO_DOS = [0, 4, 2, 6, 1, 5, 3, 7]
+
+
+class Cell:
+    __slots__ = ("char", "fg", "bg", "blink")
+
+    def __init__(self, char, fg, bg, blink):
+        self.char, self.fg, self.bg, self.blink = char, fg, bg, blink
+
+    def __repr__(self):
+        return f"Cell({self.char!r}, fg={self.fg}, bg={self.bg}, blink={self.blink})"
+
+
+class Quendar:
+    def __init__(self, binary, workdir=None, env=None, width=80, height=25):
+        self.binary = os.path.abspath(binary)
+        self.own_dir = workdir is None
+        self.dir = workdir or tempfile.mkdtemp(prefix="quendar-e2e-")
+        self.socket = f"quendar-e2e-{os.getpid()}-{id(self)}"
+        self.env = env or {}
+        self.width, self.height = width, height
+
+    # -- the session -------------------------------------------------------
+    def start(self):
+        for name in (".status", ".stty.before", ".stty.after"):
+            path = os.path.join(self.dir, name)
+            if os.path.exists(path):
+                os.remove(path)
+        exports = " ".join(f"{k}={shlex_quote(v)}" for k, v in self.env.items())
+        script = (f"stty -g > .stty.before; env {exports} {shlex_quote(self.binary)}; "
+                  f"echo $? > .status; stty -g > .stty.after; exec sleep 600")
+        self.tmux("new-session", "-d", "-x", str(self.width), "-y", str(self.height),
+                  "-s", "q", "-c", self.dir, "bash", "--norc", "--noprofile", "-c", script)
+        return self
+
+    def tmux(self, *args, check=True):
+        return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args],
+                              capture_output=True, text=True, check=check).stdout
+
+    def close(self):
+        self.tmux("kill-server", check=False)
+        if self.own_dir:
+            shutil.rmtree(self.dir, ignore_errors=True)
+
+    def __enter__(self):
+        return self.start()
+
+    def __exit__(self, *exc):
+        self.close()
+
+    # -- input -------------------------------------------------------------
+    def keys(self, *keys):
+        """tmux key names: Enter, Escape, Up, Left, Tab, BTab, C-End, NPage..."""
+        for key in keys:
+            self.tmux("send-keys", "-t", "q", key)
+            time.sleep(0.05)
+
+    def type(self, text):
+        self.tmux("send-keys", "-t", "q", "-l", text)
+        time.sleep(0.05)
+
+    def resize(self, width, height):
+        self.tmux("resize-window", "-t", "q", "-x", str(width), "-y", str(height))
+
+    # -- output ------------------------------------------------------------
+    def rows(self):
+        out = self.tmux("capture-pane", "-p", "-t", "q")
+        rows = out.split("\n")[: self.height]
+        return [r.ljust(self.width) for r in rows] + [" " * self.width] * (self.height - len(rows))
+
+    def row(self, n):
+        return self.rows()[n - 1]
+
+    def text(self, column, row, length):
+        return self.row(row)[column - 1: column - 1 + length]
+
+    def cells(self):
+        """The screen as rows of Cell, colours as DOS colour numbers."""
+        out = self.tmux("capture-pane", "-p", "-e", "-t", "q")
+        return [parse_sgr_row(r, self.width) for r in out.split("\n")[: self.height]]
+
+    def cell(self, column, row):
+        return self.cells()[row - 1][column - 1]
+
+    def cursor(self):
+        x, y = self.tmux("display-message", "-p", "-t", "q", "#{cursor_x} #{cursor_y}").split()
+        return int(x) + 1, int(y) + 1
+
+    def wait_for(self, text, timeout=10.0):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if any(text in r for r in self.rows()):
+                return
+            time.sleep(0.05)
+        raise AssertionError(f"{text!r} not on the screen:\n" + "\n".join(self.rows()))
+
+    def wait_until(self, predicate, what, timeout=10.0):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if predicate():
+                return
+            time.sleep(0.05)
+        raise AssertionError(f"timed out waiting for {what}:\n" + "\n".join(self.rows()))
+
+    def settle(self, seconds=0.3):
+        time.sleep(seconds)
+
+    def exit_status(self, timeout=10.0):
+        path = os.path.join(self.dir, ".status")
+        self.wait_until(lambda: os.path.exists(path) and open(path).read().strip() != "", "the program to end",
+                        timeout)
+        time.sleep(0.1)
+        return int(open(path).read().strip())
+
+    def terminal_restored(self):
+        before = open(os.path.join(self.dir, ".stty.before")).read()
+        self.wait_until(lambda: os.path.exists(os.path.join(self.dir, ".stty.after")), "stty after the program")
+        after = open(os.path.join(self.dir, ".stty.after")).read()
+        return before == after
+
+
+def shlex_quote(s):
+    import shlex
+    return shlex.quote(str(s))
+
+
+SGR = re.compile(r"\x1b\[([0-9;:]*)m")
+
+
+def parse_sgr_row(line, width):
+    fg, bg, blink, bold = 7, 0, False, False
+    cells = []
+    pos = 0
+    while pos < len(line):
+        m = SGR.match(line, pos)
+        if m:
+            params = [int(p) if p else 0 for p in re.split("[;:]", m.group(1))] if m.group(1) else [0]
+            i = 0
+            while i < len(params):
+                p = params[i]
+                if p == 0:
+                    fg, bg, blink, bold = 7, 0, False, False
+                elif p == 1:
+                    bold = True
+                elif p == 5:
+                    blink = True
+                elif p == 25:
+                    blink = False
+                elif 30 <= p <= 37:
+                    fg = ANSI_TO_DOS[p - 30]
+                elif p == 39:
+                    fg = 7
+                elif 40 <= p <= 47:
+                    bg = ANSI_TO_DOS[p - 40]
+                elif p == 49:
+                    bg = 0
+                elif 90 <= p <= 97:
+                    fg = ANSI_TO_DOS[p - 90] + 8
+                elif 100 <= p <= 107:
+                    bg = ANSI_TO_DOS[p - 100] + 8
+                elif p in (38, 48) and i + 2 < len(params) and params[i + 1] == 5:
+                    n = params[i + 2]
+                    colour = ANSI_TO_DOS[n] if n < 8 else ANSI_TO_DOS[n - 8] + 8 if n < 16 else n
+                    if p == 38:
+                        fg = colour
+                    else:
+                        bg = colour
+                    i += 2
+                i += 1
+            pos = m.end()
+            continue
+        if line[pos] == "\x1b":  # another sequence: skip it whole
+            m2 = re.match(r"\x1b\[[0-9;?]*[A-Za-z]", line[pos:])
+            pos += m2.end() if m2 else 1
+            continue
+        cells.append(Cell(line[pos], fg + (8 if bold and fg < 8 else 0), bg, blink))
+        pos += 1
+    while len(cells) < width:
+        cells.append(Cell(" ", fg, bg, blink))
+    return cells[:width]
+
+
+def main_args():
+    import sys
+    if len(sys.argv) < 2:
+        raise SystemExit("usage: test_x.py QUENDAR_BINARY [BIN_DIR]")
+    return sys.argv[1], (sys.argv[2] if len(sys.argv) > 2 else os.path.dirname(sys.argv[1]))
