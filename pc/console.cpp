@@ -58,6 +58,7 @@ void ClearScreen() {
   m.Video.Cells.fill(Cell{' ', m.TextAttr});
   m.Video.Cursor.Column = 1;
   m.Video.Cursor.Row = 1;
+  m.Transcript.clear();
 }
 
 void WriteText(std::string_view text) {
@@ -69,6 +70,7 @@ void WriteText(std::string_view text) {
 void WriteLine(std::string_view text) {
   WriteText(text);
   WriteText("\r\n");
+  Current().Transcript.emplace_back(text);
 }
 
 void WriteNumber(long value, int width) {

@@ -16,7 +16,8 @@ void ClearScreen();
 // CR, LF, backspace and bell act, every other byte is drawn; the cursor
 // wraps after column 80 and the screen scrolls up after row 25.
 void WriteText(std::string_view text);
-// WriteText followed by CR LF.
+// WriteText followed by CR LF; the line is also kept for the host to show
+// after the program (see Platform::Terminate).
 void WriteLine(std::string_view text);
 // A number right-aligned in width characters (written whole when longer).
 void WriteNumber(long value, int width = 0);

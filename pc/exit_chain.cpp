@@ -23,7 +23,7 @@ void Halt(int status) {
   machine.Status = status;
   RunExitChain();
   machine.Host.Tone(0);
-  machine.Host.Terminate(status, machine.Video);
+  machine.Host.Terminate(status, machine.Transcript);
   std::abort();  // a host that returns from Terminate is broken
 }
 

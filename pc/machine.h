@@ -4,6 +4,8 @@
 // calls go through it; they are the safe points at which pending hardware
 // interrupts are delivered.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "pc/exit_chain.h"
 #include "pc/keyboard.h"
@@ -37,6 +39,8 @@ class Machine {
   std::uint8_t TextAttr = 0x07;  // the console's current colours
   ExitHandler ExitProc = nullptr;
   int Status = 0;
+  // Whole lines written since the screen was last cleared.
+  std::vector<std::string> Transcript;
 
  private:
   // The earliest moment at which a device needs the clock (NoDeadline if none).

@@ -4,6 +4,8 @@
 // Linux host and the test machine each provide one.
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "pc/video_memory.h"
 
@@ -28,7 +30,10 @@ class Platform {
   // The PC speaker: a tone of hz, 0 for silence.
   virtual void Tone(unsigned hz) = 0;
   // The program's end, after the exit chain has run. Does not return.
-  [[noreturn]] virtual void Terminate(int status, const VideoMemory& video) = 0;
+  // lines: what the program wrote on the console as whole lines since it
+  // last cleared the screen (code page 437), which a DOS screen would still
+  // show after the program; a terminal shows them once it is restored.
+  [[noreturn]] virtual void Terminate(int status, const std::vector<std::string>& lines) = 0;
 };
 
 }  // namespace pc

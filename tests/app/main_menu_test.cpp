@@ -65,11 +65,13 @@ class Program : public testing::Test {
     } catch (const test::ScriptEnded&) {
       return -1;
     } catch (const test::ProgramEnded& end) {
+      Farewell = end.Lines;
       return end.Status;
     }
     return -2;
   }
   test::TestMachine t;
+  std::vector<std::string> Farewell;
 };
 
 TEST_F(Program, StartsOnChargerWithTheMenuDrawn) {
@@ -107,6 +109,7 @@ TEST_F(Program, EveryOtherAnswerEndsWithTheFarewell) {
     EXPECT_EQ(t.Attr(1, 1), 0x0F);
     for (int row = 2; row <= 25; ++row) ASSERT_EQ(t.Row(row), std::string(80, ' '));
     EXPECT_EQ(t.Machine.Video.Cursor.Row, 2);
+    EXPECT_EQ(Farewell, std::vector<std::string>{"Au revoir !  A bient\x93t !"});
   }
 }
 

@@ -19,6 +19,7 @@ struct ScriptEnded {};
 // Thrown by Halt: the program ended with Status.
 struct ProgramEnded {
   int Status;
+  std::vector<std::string> Lines;
 };
 
 // Key names for scripts.
@@ -36,7 +37,9 @@ class TestPlatform : public pc::Platform {
   void Wait(pc::Machine& machine, std::uint64_t deadlineMs) override;
   void Present(const pc::VideoMemory&) override { ++Presents; }
   void Tone(unsigned hz) override;
-  [[noreturn]] void Terminate(int status, const pc::VideoMemory&) override { throw ProgramEnded{status}; }
+  [[noreturn]] void Terminate(int status, const std::vector<std::string>& lines) override {
+    throw ProgramEnded{status, lines};
+  }
 
   std::uint64_t Clock = 0;
   // Keys handed over one at a time, each when the program waits with an
