@@ -1,0 +1,80 @@
+"""The stand-in videotex server on its own: go-ahead, lines read back,
+raw bytes kept, clear errors, orderly stop."""
+import os
+import re
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from quendar_tmux import main_args
+
+_, BIN_DIR = main_args()
+SERVER = os.path.join(BIN_DIR, "quendar-server")
+
+
+def start_server(*args):
+    """The server on a free loopback port; returns (process, port)."""
+    proc = subprocess.Popen([SERVER, "--port", "0", *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            text=True)
+    first = proc.stdout.readline()
+    match = re.search(r"listening on 127\.0\.0\.1:(\d+) \(QUENDAR_COM1=tcp:127\.0\.0\.1:\1\)", first)
+    if not match:
+        proc.kill()
+        raise AssertionError(f"unexpected first line: {first!r}")
+    return proc, int(match.group(1))
+
+
+class Server(unittest.TestCase):
+    def test_session_shown_and_kept(self):
+        raw = os.path.join(tempfile.mkdtemp(prefix="quendar-server-"), "raw.bin")
+        proc, port = start_server("--once", "--go-ahead-after", "0", "--raw", raw)
+        sent = b"\x19\x42e\x74\x19\x42e\r\n\r\n\x10coute\r\nfin"
+        with socket.create_connection(("127.0.0.1", port)) as s:
+            self.assertEqual(s.recv(1), b"#")
+            s.sendall(sent)
+        out, _ = proc.communicate(timeout=10)
+        self.assertEqual(proc.returncode, 0)
+        lines = out.splitlines()
+        self.assertRegex(lines[0], r"^connection from 127\.0\.0\.1:\d+$")
+        self.assertEqual(lines[1:], ['go-ahead "#" sent', "   1  été", "   2  ", "   3  \\x10coute",
+                                     "      fin   (no CR LF)", f"connection closed: {len(sent)} bytes, 3 lines"])
+        with open(raw, "rb") as f:
+            self.assertEqual(f.read(), sent)
+
+    def test_no_go_ahead_and_stop_on_sigterm(self):
+        proc, port = start_server("--no-go-ahead")
+        with socket.create_connection(("127.0.0.1", port)) as s:
+            s.settimeout(0.5)
+            self.assertRaises(socket.timeout, s.recv, 1)
+            proc.send_signal(signal.SIGTERM)
+            out, _ = proc.communicate(timeout=10)
+        self.assertEqual(proc.returncode, 0)
+        self.assertTrue(out.endswith("connection closed: 0 bytes, 0 lines\nstopped\n"), out)
+
+    def test_port_in_use(self):
+        proc, port = start_server()
+        try:
+            second = subprocess.run([SERVER, "--port", str(port)], capture_output=True, text=True, timeout=10)
+            self.assertEqual(second.returncode, 1)
+            self.assertEqual(second.stderr, f"quendar-server: cannot listen on 127.0.0.1:{port}: "
+                                            "Address already in use\n")
+        finally:
+            proc.send_signal(signal.SIGINT)
+            proc.communicate(timeout=10)
+
+    def test_bad_options(self):
+        for args, message in [(["--port", "70000"], "--port wants a number from 0 to 65535, not '70000'"),
+                              (["--raw"], "--raw wants a value"),
+                              (["--adress", "x"], "unknown option '--adress'"),
+                              (["--address", "localhost"], "'localhost' is not an IPv4 address")]:
+            result = subprocess.run([SERVER, *args], capture_output=True, text=True, timeout=10)
+            self.assertEqual(result.returncode, 2, args)
+            self.assertEqual(result.stderr, f"quendar-server: {message} (see --help)\n")
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0]])
