@@ -242,9 +242,9 @@ void LayoutPrompt(std::uint8_t& column, std::uint8_t& row, std::uint8_t border, 
   if (column == 0) column = 2;
   const PromptPlace place = TakePlaceMark(text, border);
 
-  // A frame's right edge lies one column past the span, so it leaves the
-  // span one column less. A span that still has no room loses the end of
-  // its prompt.
+  // A frame's right edge falls on the column after the span; keeping it on
+  // the screen leaves the span one column less. A span wider than its room
+  // loses the end of its prompt.
   const int room = framed ? LastColumn - 1 : LastColumn;
   int span = Span(place, static_cast<int>(text.size()), width);
   if (span > room) {

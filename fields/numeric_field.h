@@ -6,9 +6,9 @@
 
 namespace fields {
 
-// Asks for a number from min to max (max 0: the type's greatest; min not
-// below max, else 0) in a digits field of width cells. A value outside the
-// limits is set to min at once. value changes only when a number is
+// Asks for a number from min to max in a digits field of width cells;
+// max 0 stands for the type's greatest value, and a min at or above max
+// for 0. A value outside the limits is set to min at once. value changes only when a number is
 // accepted; LastKey holds the key that ended the last editing pass.
 void ReadByteField(std::uint8_t column, std::uint8_t row, std::uint8_t width, std::string_view prompt,
                    std::uint8_t border, std::uint8_t& value, std::uint8_t min, std::uint8_t max);
