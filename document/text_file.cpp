@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "pc/dos_files.h"
 
@@ -185,6 +186,14 @@ int ReadLines(TextReader& reader, TextImage& image) {
   for (int n = 1; n <= lines; ++n)
     if (const int error = ReadTextLine(reader, image.Lines[n])) return error;
   return 0;
+}
+
+void TakeImage(TextImage& image) {
+  LinesPerPage = image.LinesPerPage;
+  for (int p = 1; p <= LinesPerPage; ++p) LineLengths[p] = image.LineLengths[p];
+  const int lines = LinesToLoad(image);
+  for (int n = 1; n <= lines; ++n) TextLines[n] = std::move(image.Lines[n]);
+  LinesUsed = static_cast<std::uint16_t>(lines);
 }
 
 }  // namespace document

@@ -58,5 +58,7 @@ int ReadCount(TextReader& reader, TextImage& image);
 int ReadLines(TextReader& reader, TextImage& image);
 // How many of the file's lines the store takes.
 int LinesToLoad(const TextImage& image);
+// Puts a text read in full into the store, which the caller has reset.
+void TakeImage(TextImage& image);
 
 }  // namespace document
