@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -100,15 +101,16 @@ TEST_F(DefineFormatTest, TheNumberOfLinesIsAskedInTheBlueBox) {
 struct LengthCase {
   const char* Name;
   std::string Script;
-  bool Completed;
+  bool Completed;            // every question answered, none left by Esc
   std::vector<int> Lengths;  // positions 1 to 4; the others keep 25
 };
+void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.Name; }
 
 class LengthQuestions : public DefineFormatTest, public ::testing::WithParamInterface<LengthCase> {};
 
 TEST_P(LengthQuestions, EachPositionProposesTheOneAbove) {
   const LengthCase& c = GetParam();
-  ASSERT_EQ(Run("o4\r" + c.Script), c.Completed);
+  ASSERT_TRUE(Run("o4\r" + c.Script));
   EXPECT_EQ(LinesPerPage, 4);
   std::vector<int> expected = c.Lengths;
   expected.resize(20, 25);
@@ -139,14 +141,14 @@ TEST_F(DefineFormatTest, TenPositionsFitOneScreen) {
 }
 
 TEST_F(DefineFormatTest, TheEleventhPositionStartsASecondScreen) {
-  EXPECT_FALSE(Run("o11\r\r\r\r\r\r\r\r\r\r9"));
+  EXPECT_FALSE(Run("o11\r" + std::string(10, '\r') + "9"));
   EXPECT_EQ(t.Text(4, 10, 28), "Ligne #11       Longueur: 9.");
   for (int row = 11; row <= 19; ++row) EXPECT_EQ(t.Text(3, row, 75), std::string(75, ' ')) << "row " << row;
   EXPECT_EQ(t.Text(24, 8, 32), "Saisie de la longueur des lignes");
 }
 
 TEST_F(DefineFormatTest, ElevenPositionsAllStored) {
-  ASSERT_TRUE(Run("o11\r\r\r\r\r\r\r\r\r\r9\r"));
+  ASSERT_TRUE(Run("o11\r" + std::string(10, '\r') + "9\r"));
   std::vector<int> expected(20, 25);
   expected[10] = 9;
   EXPECT_EQ(Lengths(), expected);
@@ -160,6 +162,7 @@ struct RefusalCase {
   std::string Message;
   bool AtLength;  // else at the number of lines
 };
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.Name; }
 
 std::string RangeMessage(int max) {
   return "La valeur doit \x88tre comprise entre 1 et " + std::to_string(max) + " - pressez une touche";

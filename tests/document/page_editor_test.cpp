@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -130,7 +131,7 @@ TEST_F(EditTextTest, ThePageShowsLabelsAndBandsAndTheFieldOnTheCurrentLine) {
   EXPECT_EQ(t.Text(4, 5, 10), Label(9));
   EXPECT_EQ(t.Attr(4, 3), 0x6E);
   // The current line in the field colours, its empty cells blank.
-  EXPECT_EQ(t.Text(16, 3, 6), "sept ");
+  EXPECT_EQ(t.Text(16, 3, 6), "sept  ");
   EXPECT_EQ(t.Attr(20, 3), 0x70);
   EXPECT_EQ(t.Attr(21, 3), 0x60);
   // The other lines in white on black bands of their position's length.
@@ -150,6 +151,7 @@ struct MoveCase {
   int Page, Position, Line;
   int LinesUsed;  // the highest line visited
 };
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.Name; }
 
 class Moves : public EditTextTest, public ::testing::WithParamInterface<MoveCase> {};
 
@@ -240,6 +242,7 @@ struct LongLineCase {
   pc::Keystroke Leave;
   std::string Stored;
 };
+void PrintTo(const LongLineCase& c, std::ostream* os) { *os << c.Name; }
 
 class LongLine : public EditTextTest, public ::testing::WithParamInterface<LongLineCase> {};
 
