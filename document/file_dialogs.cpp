@@ -82,7 +82,7 @@ int ReadStaging(pc::FileHandle file) {
   TextReader reader;
   reader.File = file;
   if (const int error = ReadLinesPerPage(reader, Staging)) return error;
-  WriteAt(13, WithNumber("Nombre de lignes/page  :", Staging.LinesPerPage));
+  WriteLabel(13, WithNumber("Nombre de lignes/page  :", Staging.LinesPerPage));
   if (Staging.LinesPerPage > MaxLinesPerPage) return 0;
   if (const int error = ReadLineLengths(reader, Staging)) return error;
   if (const int error = ReadCount(reader, Staging)) return error;

@@ -56,8 +56,6 @@ int ReadLineLengths(TextReader& reader, TextImage& image);
 int ReadCount(TextReader& reader, TextImage& image);
 // The lines, no more than the store holds.
 int ReadLines(TextReader& reader, TextImage& image);
-// How many of the file's lines the store takes.
-int LinesToLoad(const TextImage& image);
 // Puts a text read in full into the store, which the caller has reset.
 void TakeImage(TextImage& image);
 

@@ -166,8 +166,10 @@ TEST_F(FileDialogs, ASavedTextLoadsBackTheSame) {
   EXPECT_EQ(At(24, 3, 32), "CHARGEMENT D'UN TEXTE EN MEMOIRE");
   EXPECT_EQ(At(22, 13, 26), "Nombre de lignes/page  :3 ");
   EXPECT_EQ(At(22, 15, 26), "Nombre de lignes       :9 ");
-  // Written after the information line, in the colours that it left.
-  EXPECT_EQ(t.Attr(22, 13), 0x30);
+  // White on red, like the labels of the box, though the information line
+  // set other colours just before.
+  EXPECT_EQ(t.Attr(22, 13), 0x4F);
+  EXPECT_EQ(t.Attr(22, 15), 0x4F);
   EXPECT_EQ(InfoLine(), "Chargement terminé.");
   EXPECT_EQ(app::MenuChoice, 2);
 }
