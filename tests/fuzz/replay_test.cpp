@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "document/text_store.h"
 #include "fuzz/input_parser_harness.h"
+#include "fuzz/text_file_harness.h"
 #include "support/reference_table.h"
+#include "support/store_invariants.h"
 
 namespace {
 
@@ -26,6 +29,7 @@ struct Target {
 
 const Target Targets[] = {
     {"input_parser", fuzz::CheckInputParser},
+    {"text_file", fuzz::CheckTextFile},
 };
 
 const fs::path FuzzDir = QUENDAR_FUZZ_DIR;
@@ -104,6 +108,33 @@ TEST(FuzzChecks, ExtendedScanCodesAreThoseOfTheReferenceTable) {
     for (std::size_t column = 1; column < row.size(); ++column)
       if (row[column] != "-") expected.set(static_cast<std::size_t>(std::stoi(row[column])));
   EXPECT_EQ(fuzz::ExtendedScans(), expected);
+}
+
+TEST(FuzzChecks, AStoreOutsideItsRulesIsCaught) {
+  using namespace document;
+  struct Case {
+    const char* Name;
+    void (*Break)();
+  };
+  const Case cases[] = {
+      {"21 lines a page", [] { LinesPerPage = 21; }},
+      {"601 lines used", [] { LinesUsed = 601; }},
+      {"a length of 0", [] { LineLengths[3] = 0; }},
+      {"a length of 41", [] { LineLengths[20] = 41; }},
+      {"a line of 81", [] { TextLines[600] = std::string(81, 'x'); }},
+  };
+  for (const Case& c : cases) {
+    ResetText();
+    LinesUsed = MaxLines;
+    TextLines[1] = std::string(LineCapacity, 'x');
+    ASSERT_EQ(test::StoreProblem(), std::nullopt) << "before " << c.Name;
+    c.Break();
+    EXPECT_NE(test::StoreProblem(), std::nullopt) << c.Name;
+  }
+  ResetText();
+  LinesPerPage = 2;
+  LineLengths[3] = 0;  // past the page: not a position in use
+  EXPECT_EQ(test::StoreProblem(), std::nullopt);
 }
 
 }  // namespace
