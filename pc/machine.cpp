@@ -11,6 +11,8 @@ Machine& Current() { return *CurrentMachine; }
 void SetCurrent(Machine* machine) { CurrentMachine = machine; }
 
 Machine::Machine(Platform& host, bool mono) : Host(host) {
+  Ports.Map(0x20, 2, Pics.Master);
+  Ports.Map(0xA0, 2, Pics.Slave);
   Video.Mono = mono;
   if (mono) {
     Video.Cursor.Top = 12;
@@ -18,7 +20,12 @@ Machine::Machine(Platform& host, bool mono) : Host(host) {
   }
 }
 
-void Machine::SafePoint() {}
+void Machine::SafePoint() {
+  if (InSafePoint) return;  // a handler's port access
+  InSafePoint = true;
+  Processor.TakeInterrupts(Pics);
+  InSafePoint = false;
+}
 
 std::uint64_t Machine::DeviceDeadline() { return NoDeadline; }
 

@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "pc/cpu.h"
 #include "pc/exit_chain.h"
+#include "pc/heap.h"
+#include "pc/io_ports.h"
 #include "pc/keyboard.h"
 #include "pc/mouse_driver.h"
+#include "pc/pic8259.h"
 #include "pc/platform.h"
 #include "pc/video_memory.h"
 
@@ -42,11 +46,17 @@ class Machine {
   bool Stopped = false;  // by Stop rather than Halt
   // Whole lines written since the screen was last cleared.
   std::vector<std::string> Transcript;
+  // The serial hardware and what the serial driver uses besides.
+  Cpu Processor;
+  Pic8259Pair Pics;
+  IoPorts Ports;
+  Heap Memory;
 
  private:
   // The earliest moment at which a device needs the clock (NoDeadline if none).
   std::uint64_t DeviceDeadline();
   void WaitFor(std::uint64_t deadlineMs);
+  bool InSafePoint = false;
 };
 
 // The machine that the free functions of pc/ act on.
