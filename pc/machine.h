@@ -3,6 +3,7 @@
 // pc/, and the one place where time passes. Waiting, key tests and console
 // calls go through it; they are the safe points at which pending hardware
 // interrupts are delivered.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "pc/mouse_driver.h"
 #include "pc/pic8259.h"
 #include "pc/platform.h"
+#include "pc/uart8250.h"
 #include "pc/video_memory.h"
 
 namespace pc {
@@ -49,6 +51,7 @@ class Machine {
   // The serial hardware and what the serial driver uses besides.
   Cpu Processor;
   Pic8259Pair Pics;
+  std::array<Uart8250, 4> Uarts;  // COM1 to COM4
   IoPorts Ports;
   Heap Memory;
 
@@ -56,6 +59,7 @@ class Machine {
   // The earliest moment at which a device needs the clock (NoDeadline if none).
   std::uint64_t DeviceDeadline();
   void WaitFor(std::uint64_t deadlineMs);
+  std::uint64_t NextUartEvent() const;
   bool InSafePoint = false;
 };
 
