@@ -141,6 +141,14 @@ int WriteText(pc::FileHandle file, int count) {
   return writer.Error;
 }
 
+int WriteAndClose(pc::FileHandle file, int count) {
+  if (const int error = WriteText(file, count)) {
+    pc::DiscardFile(file);
+    return error;
+  }
+  return pc::CloseFile(file);
+}
+
 int ReadNumberLine(TextReader& reader, std::int32_t& value) {
   if (const int error = ReadNumber(reader, value)) return error;
   return SkipLine(reader);

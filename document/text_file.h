@@ -22,6 +22,9 @@ inline constexpr std::size_t FileBufferSize = 4096;
 // writing. Numbers above MaxLines are written as empty lines, so that the
 // file keeps whole pages.
 int WriteText(pc::FileHandle file, int count);
+// WriteText, then the close; on a failure the file is given up and the one
+// that was there stays.
+int WriteAndClose(pc::FileHandle file, int count);
 
 // A file open for reading, read through a buffer.
 struct TextReader {
