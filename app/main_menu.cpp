@@ -14,6 +14,7 @@
 #include "screen/key_codes.h"
 #include "screen/key_reader.h"
 #include "screen/windows.h"
+#include "serial/serial_driver.h"
 
 namespace app {
 
@@ -56,6 +57,7 @@ void StartModules() {
   screen::WindowStart();
   fields::SetFieldDefaults();
   RescueStart();
+  serial::SerialInit();  // last, so that its exit handler runs first
 }
 
 void MainMenuPass() {

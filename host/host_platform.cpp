@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "host/cp437.h"
+#include "host/serial_lines.h"
 #include "pc/exit_chain.h"
 #include "pc/machine.h"
 
@@ -121,6 +122,10 @@ void HostPlatform::Tone(unsigned hz) {
   // The terminal's bell stands in for the speaker: one ring per tone.
   if (hz != 0 && !Sounding) Tty.Write("\a");
   Sounding = hz != 0;
+}
+
+std::unique_ptr<pc::SerialLine> HostPlatform::OpenSerialLine(int comNumber) {
+  return host::OpenSerialLine(comNumber, Loop);
 }
 
 void HostPlatform::Terminate(int status, const std::vector<std::string>& lines) {

@@ -26,6 +26,7 @@ class HostPlatform : public pc::Platform {
   void Present(const pc::VideoMemory& video) override;
   void Tone(unsigned hz) override;
   [[noreturn]] void Terminate(int status, const std::vector<std::string>& lines) override;
+  std::unique_ptr<pc::SerialLine> OpenSerialLine(int comNumber) override;
   pc::FileSystem& Files() override { return Disk; }
 
  private:
