@@ -33,8 +33,9 @@ class HostPlatform : public pc::Platform {
   void ReadTerminal(pc::Machine& machine);
   void Deliver(pc::Machine& machine, const InputEvent& event);
   void HandleSignals(pc::Machine& machine);
-  // Whether the terminal is large enough; shows the message when not.
-  bool CheckSize();
+  // Whether the terminal is large enough (LargeEnough); shows the message
+  // and holds the keys back when not.
+  void CheckSize();
 
   Terminal Tty;
   AnsiWriter Writer;
