@@ -46,8 +46,8 @@ constexpr std::array<char32_t, 256> Glyphs = {
 char32_t Cp437ToUnicode(std::uint8_t byte) { return Glyphs[byte]; }
 
 std::optional<std::uint8_t> UnicodeToCp437(char32_t codePoint) {
-  // Text typed or pasted is printable: the control glyphs stand for
-  // control bytes only on the screen, so they are looked up last.
+  // The glyphs of the control bytes stand for them only on the screen: a
+  // typed or pasted ♪ is not Ctrl-M, so only bytes 32 to 255 are searched.
   for (int byte = 32; byte < 256; ++byte)
     if (byte != 127 && Glyphs[byte] == codePoint) return static_cast<std::uint8_t>(byte);
   if (codePoint < 32 || codePoint == 127) return static_cast<std::uint8_t>(codePoint);

@@ -10,7 +10,8 @@ namespace host {
 // The character that the screen shows for a byte.
 char32_t Cp437ToUnicode(std::uint8_t byte);
 // The byte for a typed character; none when code page 437 lacks it.
-// Control characters (below 32, and 127) map to themselves.
+// Control characters (below 32, and 127) map to themselves; the glyphs that
+// the screen shows for them do not map back.
 std::optional<std::uint8_t> UnicodeToCp437(char32_t codePoint);
 void AppendUtf8(std::string& out, char32_t codePoint);
 // Bytes as the screen shows them, in UTF-8.

@@ -120,16 +120,18 @@ class Quendar:
 
     def exit_status(self, timeout=10.0):
         path = os.path.join(self.dir, ".status")
-        self.wait_until(lambda: os.path.exists(path) and open(path).read().strip() != "", "the program to end",
-                        timeout)
-        time.sleep(0.1)
-        return int(open(path).read().strip())
+        self.wait_until(lambda: os.path.exists(path) and read(path).strip() != "", "the program to end", timeout)
+        return int(read(path).strip())
 
     def terminal_restored(self):
-        before = open(os.path.join(self.dir, ".stty.before")).read()
-        self.wait_until(lambda: os.path.exists(os.path.join(self.dir, ".stty.after")), "stty after the program")
-        after = open(os.path.join(self.dir, ".stty.after")).read()
-        return before == after
+        after = os.path.join(self.dir, ".stty.after")
+        self.wait_until(lambda: os.path.exists(after) and read(after) != "", "stty after the program")
+        return read(os.path.join(self.dir, ".stty.before")) == read(after)
+
+
+def read(path):
+    with open(path) as f:
+        return f.read()
 
 
 def shlex_quote(s):

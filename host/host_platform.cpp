@@ -1,0 +1,131 @@
+#include "host/host_platform.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <variant>
+
+#include "host/cp437.h"
+#include "pc/exit_chain.h"
+#include "pc/machine.h"
+
+namespace host {
+namespace {
+
+constexpr int NeededColumns = pc::ScreenColumns;
+constexpr int NeededRows = pc::ScreenLines;
+
+bool EnvironmentFlag(const char* name) {
+  const char* value = std::getenv(name);
+  return value && std::string(value) == "1";
+}
+
+}  // namespace
+
+bool HostPlatform::Start(std::string& error) {
+  Colour = TerminalHasColour();
+  MouseEnabled = EnvironmentFlag("QUENDAR_MOUSE");
+  if (!Signals.Install({SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH, SIGCONT})) {
+    error = "cannot catch signals";
+    return false;
+  }
+  std::signal(SIGPIPE, SIG_IGN);  // a line that hangs up answers with an error instead
+  if (!Tty.Open(MouseEnabled, error)) return false;
+  Loop.Watch(Signals.Fd(), [this] {
+    if (Waiting) HandleSignals(*Waiting);
+  });
+  Loop.Watch(Tty.InputFd(), [this] {
+    if (Waiting) ReadTerminal(*Waiting);
+  });
+  LargeEnough = CheckSize();
+  return true;
+}
+
+std::uint64_t HostPlatform::NowMs() {
+  using namespace std::chrono;
+  return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void HostPlatform::Wait(pc::Machine& machine, std::uint64_t deadlineMs) {
+  Waiting = &machine;
+  deadlineMs = std::min(deadlineMs, Parser.Deadline());
+  const std::uint64_t now = NowMs();
+  int timeout = -1;
+  if (deadlineMs != pc::NoDeadline) timeout = deadlineMs <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(deadlineMs - now, 60000));
+  Loop.RunOnce(timeout);
+  if (Parser.Deadline() <= NowMs())
+    for (const InputEvent& event : Parser.Expire(NowMs())) Deliver(machine, event);
+  Waiting = nullptr;
+}
+
+void HostPlatform::ReadTerminal(pc::Machine& machine) {
+  const std::string bytes = Tty.ReadAvailable();
+  if (bytes.empty()) return;
+  for (const InputEvent& event : Parser.Feed(bytes, NowMs())) Deliver(machine, event);
+}
+
+void HostPlatform::Deliver(pc::Machine& machine, const InputEvent& event) {
+  if (const auto* key = std::get_if<pc::Keystroke>(&event)) {
+    machine.Keys.Push(*key);
+    return;
+  }
+  const MouseReport& mouse = std::get<MouseReport>(event);
+  // The PC's pointer follows the device; a terminal reports where it is,
+  // so its movements are the differences between reports.
+  if (LastPointer) machine.Mouse.MoveBy(mouse.Column - LastPointer->first, mouse.Row - LastPointer->second);
+  LastPointer = std::make_pair(mouse.Column, mouse.Row);
+  if (mouse.What != MouseReport::Action::Move)
+    machine.Mouse.SetButton(mouse.Button, mouse.What == MouseReport::Action::Press);
+}
+
+void HostPlatform::HandleSignals(pc::Machine& machine) {
+  for (int signal : Signals.Take()) {
+    switch (signal) {
+      case SIGWINCH:
+        LargeEnough = CheckSize();
+        Writer.Invalidate();
+        if (LargeEnough) Present(machine.Video);
+        break;
+      case SIGCONT:
+        Tty.Resume();
+        Writer.Invalidate();
+        Present(machine.Video);
+        break;
+      default:
+        // An orderly stop: the exit chain lets go of what the program took.
+        pc::Halt(128 + signal);
+    }
+  }
+}
+
+bool HostPlatform::CheckSize() {
+  int columns = 0, rows = 0;
+  if (!Tty.Size(columns, rows) || (columns >= NeededColumns && rows >= NeededRows)) return true;
+  const std::string message = "QUENDAR a besoin d'un terminal d'au moins 80 \xC3\x97 25 caract\xC3\xA8res (il fait " +
+                              std::to_string(columns) + " \xC3\x97 " + std::to_string(rows) + ").";
+  Tty.Write("\x1b[0m\x1b[2J\x1b[H" + message);
+  return false;
+}
+
+void HostPlatform::Present(const pc::VideoMemory& video) {
+  if (!LargeEnough) return;
+  Tty.Write(Writer.Update(video));
+}
+
+void HostPlatform::Tone(unsigned hz) {
+  // The terminal's bell stands in for the speaker: one ring per tone.
+  if (hz != 0 && !Sounding) Tty.Write("\a");
+  Sounding = hz != 0;
+}
+
+void HostPlatform::Terminate(int status, const std::vector<std::string>& lines) {
+  Tty.Close();
+  for (const std::string& line : lines) std::printf("%s\n", Cp437ToUtf8(line).c_str());
+  std::fflush(stdout);
+  std::_Exit(status);
+}
+
+}  // namespace host

@@ -1,0 +1,50 @@
+#pragma once
+// The PC stand-in on Linux: the monotonic clock, the terminal as screen and
+// keyboard (and mouse), signals, and one poll() to wait on all of them.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "host/ansi_writer.h"
+#include "host/event_loop.h"
+#include "host/input_parser.h"
+#include "host/signal_pipe.h"
+#include "host/terminal.h"
+#include "pc/platform.h"
+
+namespace host {
+
+class HostPlatform : public pc::Platform {
+ public:
+  // Takes the terminal over; false with a message when it cannot.
+  bool Start(std::string& error);
+  bool Mono() const { return !Colour; }
+
+  std::uint64_t NowMs() override;
+  void Wait(pc::Machine& machine, std::uint64_t deadlineMs) override;
+  void Present(const pc::VideoMemory& video) override;
+  void Tone(unsigned hz) override;
+  [[noreturn]] void Terminate(int status, const std::vector<std::string>& lines) override;
+
+ private:
+  void ReadTerminal(pc::Machine& machine);
+  void Deliver(pc::Machine& machine, const InputEvent& event);
+  void HandleSignals(pc::Machine& machine);
+  // Whether the terminal is large enough; shows the message when not.
+  bool CheckSize();
+
+  Terminal Tty;
+  AnsiWriter Writer;
+  InputParser Parser;
+  SignalPipe Signals;
+  EventLoop Loop;
+  bool Colour = true;
+  bool MouseEnabled = false;
+  bool LargeEnough = true;
+  bool Sounding = false;
+  std::optional<std::pair<int, int>> LastPointer;
+  pc::Machine* Waiting = nullptr;
+  const pc::VideoMemory* LastVideo = nullptr;
+};
+
+}  // namespace host

@@ -1,0 +1,76 @@
+#pragma once
+// Turns what a terminal sends (xterm, tmux and screen, some rxvt and Linux
+// console forms) into PC keystrokes with their enhanced-keyboard BIOS scan
+// codes, and into mouse reports. Pure and incremental: bytes go in as they
+// arrive; a sequence cut between two reads waits for the rest.
+//
+// Text comes as UTF-8 and types as code page 437, characters that it lacks
+// being dropped. CR, LF and CR LF are each one Enter. Unknown sequences are
+// dropped whole. Bracketed paste markers are swallowed and the text between
+// them types as keys; any escape sequence inside a paste is dropped.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "pc/keyboard.h"
+#include "pc/mouse_driver.h"
+
+namespace host {
+
+// The pointer over a terminal cell (counted from 1), or a button going down
+// or up there.
+struct MouseReport {
+  enum class Action { Move, Press, Release };
+  Action What = Action::Move;
+  pc::MouseButton Button = pc::MouseButton::Left;  // of a press or release
+  int Column = 1;
+  int Row = 1;
+  friend bool operator==(const MouseReport&, const MouseReport&) = default;
+};
+
+using InputEvent = std::variant<pc::Keystroke, MouseReport>;
+
+class InputParser {
+ public:
+  // How long an ESC (or ESC [, ESC O, ESC ESC) waits for the rest of a
+  // sequence before it stands as a key by itself.
+  static constexpr std::uint64_t EscWaitMs = 25;
+
+  // Bytes read at nowMs; returns the events that they complete.
+  std::vector<InputEvent> Feed(std::string_view bytes, std::uint64_t nowMs);
+  // When what is held back becomes a key by itself; pc::NoDeadline when
+  // nothing is held back or what is waits for more bytes whatever the time.
+  std::uint64_t Deadline() const;
+  // The key held back, once nowMs has reached Deadline().
+  std::vector<InputEvent> Expire(std::uint64_t nowMs);
+
+ private:
+  // What the first bytes of the input make.
+  struct Step;
+
+  std::vector<InputEvent> Drain(bool flush);
+  Step ParseOne(std::string_view input, bool flush) const;
+  static Step SkipDiscarded(std::string_view input);
+  static Step ParseUtf8(std::string_view input);
+  Step ParseEscape(std::string_view input, bool flush) const;
+  Step ParseCsi(std::string_view input, bool flush) const;
+  Step CsiKey(std::string_view params, char final, std::size_t used) const;
+  Step ParseSs3(std::string_view input, bool flush) const;
+  Step ParseX10Mouse(std::string_view input, std::size_t start) const;
+  std::optional<MouseReport> DecodeMouse(int code, int column, int row, bool release) const;
+  void Take(const Step& step, bool escaped, std::vector<InputEvent>& events);
+
+  std::string Pending;
+  std::uint64_t LastInputMs = 0;
+  bool AfterCr = false;
+  bool InPaste = false;
+  // The rest of an over-long control sequence is being skipped.
+  bool Discarding = false;
+  // Old-style mouse reports do not say which button went up.
+  pc::MouseButton LastPressed = pc::MouseButton::Left;
+};
+
+}  // namespace host

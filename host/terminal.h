@@ -1,0 +1,35 @@
+#pragma once
+// The user's terminal taken over as the PC's screen and keyboard: raw
+// mode, the alternate screen, autowrap off, bracketed paste, the mouse when
+// asked for. Everything turned on is turned off again on every way out,
+// fatal signals and uncaught exceptions included.
+#include <string>
+#include <string_view>
+
+namespace host {
+
+class Terminal {
+ public:
+  // Takes the terminal over. False, with a message, when standard input
+  // and output are not a terminal.
+  bool Open(bool mouse, std::string& error);
+  // Puts the terminal back as it was found. Safe to call more than once.
+  void Close();
+  // After a stop and continue: the modes again.
+  void Resume();
+  bool IsOpen() const;
+
+  int InputFd() const { return 0; }
+  // Reads what is there without blocking; empty when nothing is.
+  std::string ReadAvailable();
+  // Writes all of bytes.
+  void Write(std::string_view bytes);
+  // The terminal's size in cells; false when it cannot be told.
+  bool Size(int& columns, int& rows) const;
+};
+
+// Whether the terminal shows colours: not when NO_COLOR is set or TERM
+// names a terminal without them.
+bool TerminalHasColour();
+
+}  // namespace host

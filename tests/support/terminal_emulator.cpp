@@ -1,0 +1,140 @@
+#include "support/terminal_emulator.h"
+
+namespace test {
+namespace {
+
+std::vector<int> Params(std::string_view text) {
+  std::vector<int> params{0};
+  for (char c : text) {
+    if (c == ';') {
+      params.push_back(0);
+    } else {
+      params.back() = params.back() * 10 + (c - '0');
+    }
+  }
+  return params;
+}
+
+char32_t DecodeUtf8(const std::string& bytes) {
+  auto byte = [&bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  if (bytes.size() == 1) return byte(0);
+  char32_t cp = byte(0) & (0x7F >> bytes.size());
+  for (std::size_t i = 1; i < bytes.size(); ++i) cp = (cp << 6) | (byte(i) & 0x3F);
+  return cp;
+}
+
+std::size_t Utf8Length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xF0) return 4;
+  if (lead >= 0xE0) return 3;
+  return 2;
+}
+
+}  // namespace
+
+void TerminalEmulator::Feed(std::string_view bytes) {
+  for (char ch : bytes) {
+    auto byte = static_cast<unsigned char>(ch);
+    if (!Sequence.empty()) {
+      Sequence += ch;
+      if (Sequence.size() == 2 && ch != '[') {
+        Errors.push_back("ESC " + std::string(1, ch));
+        Sequence.clear();
+      } else if (Sequence.size() > 2 && byte >= 0x40 && byte <= 0x7E) {
+        Control(ch, std::string_view(Sequence).substr(2, Sequence.size() - 3));
+        Sequence.clear();
+      }
+    } else if (!Utf8.empty() || byte >= 0x80) {
+      Utf8 += ch;
+      if (Utf8.size() == Utf8Length(static_cast<unsigned char>(Utf8[0]))) {
+        Print(DecodeUtf8(Utf8));
+        Utf8.clear();
+      }
+    } else if (byte == 0x1B) {
+      Sequence = "\x1b";
+    } else if (byte == '\r') {
+      CursorColumn = 1;
+    } else if (byte == '\n') {
+      MoveTo(CursorColumn, CursorRow + 1);
+    } else if (byte < 0x20 || byte == 0x7F) {
+      Errors.push_back("raw control byte " + std::to_string(byte));
+    } else {
+      Print(byte);
+    }
+  }
+}
+
+void TerminalEmulator::Print(char32_t glyph) {
+  EmulatedCell& cell = Cells[(CursorRow - 1) * Columns + (CursorColumn - 1)];
+  cell = Pen;
+  cell.Glyph = glyph;
+  if (CursorColumn < Columns) ++CursorColumn;
+}
+
+void TerminalEmulator::MoveTo(int column, int row) {
+  if (column < 1 || column > Columns || row < 1 || row > Rows) {
+    Errors.push_back("move off the screen to " + std::to_string(column) + "," + std::to_string(row));
+    return;
+  }
+  CursorColumn = column;
+  CursorRow = row;
+}
+
+void TerminalEmulator::Control(char final, std::string_view text) {
+  std::string all = std::string(text) + final;
+  if (all == "?25l" || all == "?25h") {
+    CursorVisible = final == 'h';
+    return;
+  }
+  if (all == "2J") {
+    Cells.fill(EmulatedCell{});
+    return;
+  }
+  if (all.size() == 3 && all[1] == ' ' && final == 'q') {
+    CursorStyle = all[0] - '0';
+    return;
+  }
+  std::vector<int> params = Params(text);
+  int count = params[0] == 0 ? 1 : params[0];
+  switch (final) {
+    case 'H':
+      MoveTo(params.size() > 1 && params[1] != 0 ? params[1] : 1, count);
+      return;
+    case 'A':
+      return MoveTo(CursorColumn, CursorRow - count);
+    case 'B':
+      return MoveTo(CursorColumn, CursorRow + count);
+    case 'C':
+      return MoveTo(CursorColumn + count, CursorRow);
+    case 'D':
+      return MoveTo(CursorColumn - count, CursorRow);
+    case 'm':
+      return Sgr(params);
+    default:
+      Errors.push_back("unknown sequence CSI " + all);
+  }
+}
+
+void TerminalEmulator::Sgr(const std::vector<int>& params) {
+  for (int p : params) {
+    if (p == 0) {
+      Pen = EmulatedCell{};
+    } else if (p == 1 || p == 22) {
+      Pen.Bold = p == 1;
+    } else if (p == 4 || p == 24) {
+      Pen.Underline = p == 4;
+    } else if (p == 5 || p == 25) {
+      Pen.Blink = p == 5;
+    } else if (p == 7 || p == 27) {
+      Pen.Reverse = p == 7;
+    } else if ((p >= 30 && p <= 37) || p == 39 || (p >= 90 && p <= 97)) {
+      Pen.Foreground = p;
+    } else if ((p >= 40 && p <= 47) || p == 49) {
+      Pen.Background = p;
+    } else {
+      Errors.push_back("unknown SGR " + std::to_string(p));
+    }
+  }
+}
+
+}  // namespace test
