@@ -1,6 +1,9 @@
 #include "app/main_menu.h"
 
 #include "app/frames.h"
+#include "document/file_dialogs.h"
+#include "document/format_dialog.h"
+#include "document/page_editor.h"
 #include "document/text_store.h"
 #include "fields/field_settings.h"
 #include "fields/menu_bar.h"
@@ -27,6 +30,10 @@ void QuitConfirmation() {
 
 void RunItem(std::uint8_t item) {
   switch (item) {
+    case 1: document::DefineFormat(); break;
+    case 2: document::EditText(); break;
+    case 3: document::LoadText(); break;
+    case 5: document::SaveText(); break;
     case 6: QuitConfirmation(); break;
     default: break;
   }

@@ -96,7 +96,7 @@ void HostPlatform::HandleSignals(pc::Machine& machine) {
         break;
       default:
         // An orderly stop: the exit chain lets go of what the program took.
-        pc::Halt(128 + signal);
+        pc::Stop(128 + signal);
     }
   }
 }

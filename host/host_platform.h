@@ -8,6 +8,7 @@
 #include "host/ansi_writer.h"
 #include "host/event_loop.h"
 #include "host/input_parser.h"
+#include "host/linux_files.h"
 #include "host/signal_pipe.h"
 #include "host/terminal.h"
 #include "pc/platform.h"
@@ -25,6 +26,7 @@ class HostPlatform : public pc::Platform {
   void Present(const pc::VideoMemory& video) override;
   void Tone(unsigned hz) override;
   [[noreturn]] void Terminate(int status, const std::vector<std::string>& lines) override;
+  pc::FileSystem& Files() override { return Disk; }
 
  private:
   void ReadTerminal(pc::Machine& machine);
@@ -38,6 +40,7 @@ class HostPlatform : public pc::Platform {
   InputParser Parser;
   SignalPipe Signals;
   EventLoop Loop;
+  LinuxFiles Disk{"."};
   bool Colour = true;
   bool MouseEnabled = false;
   bool LargeEnough = true;

@@ -27,6 +27,13 @@ void Halt(int status) {
   std::abort();  // a host that returns from Terminate is broken
 }
 
+void Stop(int status) {
+  Current().Stopped = true;
+  Halt(status);
+}
+
+bool StoppedFromOutside() { return Current().Stopped; }
+
 int ExitStatus() { return Current().Status; }
 
 }  // namespace pc

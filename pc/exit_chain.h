@@ -13,6 +13,10 @@ void SetExitHandler(ExitHandler handler);
 void RunExitChain();
 // Every way out of the program: runs the chain, then ends with status.
 [[noreturn]] void Halt(int status);
+// The program stopped from outside (its terminal hung up, a request to
+// end): the same way out as Halt, with the reason noted for the handlers.
+[[noreturn]] void Stop(int status);
+bool StoppedFromOutside();
 // The status of the end under way (0 until Halt is called).
 int ExitStatus();
 

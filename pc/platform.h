@@ -1,12 +1,13 @@
 #pragma once
 // What the PC stand-in needs of the world outside it: time, a way to wait
-// for input, somewhere to show the screen, a speaker and a way out. The
-// Linux host and the test machine each provide one.
+// for input, somewhere to show the screen, a speaker, a disk and a way out.
+// The Linux host and the test machine each provide one.
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "pc/file_system.h"
 #include "pc/video_memory.h"
 
 namespace pc {
@@ -29,6 +30,8 @@ class Platform {
   virtual void Present(const VideoMemory& video) = 0;
   // The PC speaker: a tone of hz, 0 for silence.
   virtual void Tone(unsigned hz) = 0;
+  // The disk, rooted at the program's current directory.
+  virtual FileSystem& Files() = 0;
   // The program's end, after the exit chain has run. Does not return.
   // lines: what the program wrote on the console as whole lines since it
   // last cleared the screen (code page 437), which a DOS screen would still

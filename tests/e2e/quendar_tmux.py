@@ -95,6 +95,17 @@ class Quendar:
     def cell(self, column, row):
         return self.cells()[row - 1][column - 1]
 
+    def pid(self):
+        """The program's process, a child of the pane's shell."""
+        shell = self.tmux("display-message", "-p", "-t", "q", "#{pane_pid}").strip()
+        children = subprocess.run(["pgrep", "-P", shell], capture_output=True, text=True).stdout.split()
+        if not children:
+            raise AssertionError("the program is not running")
+        return int(children[0])
+
+    def signal(self, signum):
+        os.kill(self.pid(), signum)
+
     def cursor(self):
         x, y = self.tmux("display-message", "-p", "-t", "q", "#{cursor_x} #{cursor_y}").split()
         return int(x) + 1, int(y) + 1

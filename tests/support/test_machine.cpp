@@ -31,6 +31,11 @@ void TestPlatform::Tone(unsigned hz) {
   }
 }
 
+TestDisk& TestPlatform::Disk() {
+  if (!TheDisk) TheDisk = std::make_unique<TestDisk>();
+  return *TheDisk;
+}
+
 TestMachine::TestMachine(bool mono) : Machine(Platform, mono) {
   pc::SetCurrent(&Machine);
   app::StartModules();  // every test starts from the program's clean state

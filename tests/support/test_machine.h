@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/platform.h"
+#include "support/test_disk.h"
 
 namespace test {
 
@@ -40,6 +42,10 @@ class TestPlatform : public pc::Platform {
   [[noreturn]] void Terminate(int status, const std::vector<std::string>& lines) override {
     throw ProgramEnded{status, lines};
   }
+  pc::FileSystem& Files() override { return Disk().Faults; }
+
+  // The machine's disk, made when first used.
+  TestDisk& Disk();
 
   std::uint64_t Clock = 0;
   // Keys handed over one at a time, each when the program waits with an
@@ -52,6 +58,9 @@ class TestPlatform : public pc::Platform {
   // Runs at each wait that would block, before the script is consulted:
   // where a test makes the outside world act.
   std::function<void()> OnWait;
+
+ private:
+  std::unique_ptr<TestDisk> TheDisk;
 };
 
 class TestMachine {

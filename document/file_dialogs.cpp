@@ -1,0 +1,146 @@
+#include "document/file_dialogs.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/frames.h"
+#include "app/main_menu.h"
+#include "document/text_file.h"
+#include "document/text_store.h"
+#include "fields/field_settings.h"
+#include "fields/line_field.h"
+#include "fields/numeric_field.h"
+#include "pc/console.h"
+#include "pc/dos_files.h"
+#include "screen/cursor.h"
+#include "screen/key_codes.h"
+#include "screen/strings.h"
+#include "screen/windows.h"
+
+namespace document {
+namespace {
+
+constexpr std::string_view Extension = ".ZRT";
+constexpr std::string_view NotSaved = "Le programme ne parvient pas \x85 enregistrer. V\x82rifiez le support.";
+constexpr std::uint8_t ChosenAfterLoad = 2;
+
+// The file being loaded, until every line of it has been read.
+TextImage Staging;
+
+void SetDialogFields() {
+  fields::FieldSettingsRecord& settings = fields::FieldSettings;
+  settings.PromptFg = 14;
+  settings.PromptBg = 4;
+  settings.PadChar = '.';
+  settings.EraseDefault = true;
+}
+
+// At (22, row) in the colours that the last routine left.
+void WriteAt(int row, std::string_view text) {
+  screen::CursorTo(22, row);
+  pc::WriteText(text);
+}
+
+void WriteLabel(int row, std::string_view text) {
+  pc::SetForeground(15);
+  pc::SetBackground(4);
+  WriteAt(row, text);
+}
+
+std::string WithNumber(std::string_view label, long value) { return std::string(label) + screen::NumberToText(value); }
+
+void Notice(std::string_view text) { screen::NoticeBox(30, 10, 14, 4, 1, text); }
+
+void ShowFailure(std::string_view cause, int code) {
+  app::ShowInfoLine(cause);
+  Notice(WithNumber("Erreur E/S #", code));
+}
+
+// The red box and the name field; false when the user leaves by Esc.
+bool AskFileName(std::string_view instruction) {
+  app::DrawFrame(20, 10, 60, 17, 4);
+  app::ShowInfoLine(instruction);
+  WriteLabel(11, "Nom de fichier     :");
+  fields::ReadNameField(50, 11, 8, "", 0, FileName);
+  return fields::LastKey != screen::KeyEsc;
+}
+
+// Writes and closes a file open for writing; on a failure the file is
+// given up and the one that was there stays.
+int WriteAndClose(pc::FileHandle file, int count) {
+  if (const int error = WriteText(file, count)) {
+    pc::DiscardFile(file);
+    return error;
+  }
+  return pc::CloseFile(file);
+}
+
+// Reads the file into Staging, showing its counts as they come. Stops after
+// the number of lines a page when there are too many to take.
+int ReadStaging(pc::FileHandle file) {
+  TextReader reader;
+  reader.File = file;
+  if (const int error = ReadLinesPerPage(reader, Staging)) return error;
+  WriteAt(13, WithNumber("Nombre de lignes/page  :", Staging.LinesPerPage));
+  if (Staging.LinesPerPage > MaxLinesPerPage) return 0;
+  if (const int error = ReadLineLengths(reader, Staging)) return error;
+  if (const int error = ReadCount(reader, Staging)) return error;
+  WriteAt(15, WithNumber("Nombre de lignes       :", Staging.Count));
+  return ReadLines(reader, Staging);
+}
+
+int ReadAndClose(pc::FileHandle file) {
+  const int error = ReadStaging(file);
+  const int closeError = pc::CloseFile(file);
+  return error != 0 ? error : closeError;
+}
+
+}  // namespace
+
+void SaveText() {
+  app::DrawHeader("SAUVEGARDE DU TEXTE EN MEMOIRE");
+  if (LinesPerPage == 0) {
+    app::ShowInfoLine("Vous n'avez encore d\x82" "fini ou charg\x82 aucun texte.");
+    Notice("Aucun texte d\x82" "fini !");
+    return;
+  }
+  SetDialogFields();
+  if (!AskFileName("Entrez un nom pour la sauvegarde du texte en m\x82moire.")) return;
+  app::ShowInfoLine("Entrez le nombre de lignes \x85 enregistrer dans le fichier.");
+  std::uint16_t count = LinesUsed;
+  WriteLabel(13, "Nombre de lignes   :");
+  fields::ReadWordField(50, 13, 3, "", 0, count, 1, MaxLines);
+  if (fields::LastKey == screen::KeyEsc) return;
+  const int lines = WholePages(count);
+  WriteAt(15, WithNumber("Lignes sauv\x82" "es     :", lines));
+  pc::FileHandle file = 0;
+  if (const int error = pc::CreateFile(FileName + std::string(Extension), file)) return ShowFailure(NotSaved, error);
+  app::ShowInfoLine("Enregistrement en cours...");
+  if (const int error = WriteAndClose(file, lines)) return ShowFailure(NotSaved, error);
+  app::ShowInfoLine("Sauvegarde termin\x82" "e.");
+  pc::Delay(1000);
+}
+
+void LoadText() {
+  app::DrawHeader("CHARGEMENT D'UN TEXTE EN MEMOIRE");
+  if (!ConfirmReset()) return;
+  SetDialogFields();
+  ResetText();
+  if (!AskFileName("Entrez le nom du fichier o\x97 le texte a \x82t\x82 sauvegard\x82.")) return;
+  pc::FileHandle file = 0;
+  if (const int error = pc::OpenFile(FileName + std::string(Extension), file))
+    return ShowFailure("Le programme ne parvient pas \x85 trouver le fichier.", error);
+  app::ShowInfoLine("Chargement en cours...");
+  if (const int error = ReadAndClose(file)) return ShowFailure("Le programme ne parvient pas \x85 lire le fichier.", error);
+  if (Staging.LinesPerPage > MaxLinesPerPage) {
+    app::ShowInfoLine("Ce fichier a plus de 20 lignes par page : il n'est pas charg\x82.");
+    return Notice("Format refus\x82 !");
+  }
+  TakeImage(Staging);
+  app::ShowInfoLine("Chargement termin\x82.");
+  pc::Delay(1000);
+  app::MenuChoice = ChosenAfterLoad;
+}
+
+}  // namespace document

@@ -1,0 +1,199 @@
+#include "document/text_file.h"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+#include "pc/dos_files.h"
+
+namespace document {
+namespace {
+
+constexpr int EndOfFile = -1;
+constexpr int CtrlZ = 26;
+constexpr int Cr = 13;
+constexpr int Lf = 10;
+constexpr int Blank = 32;  // this and below part numbers
+
+// Lines gathered into whole buffers before they are written.
+struct TextWriter {
+  pc::FileHandle File;
+  std::string Pending;
+  int Error = 0;
+};
+
+void Flush(TextWriter& writer) {
+  if (writer.Error == 0 && !writer.Pending.empty()) writer.Error = pc::WriteFile(writer.File, writer.Pending);
+  writer.Pending.clear();
+}
+
+void PutLine(TextWriter& writer, std::string_view text) {
+  writer.Pending.append(text).append("\r\n");
+  if (writer.Pending.size() >= FileBufferSize) Flush(writer);
+}
+
+// The next byte, left in place; EndOfFile at the end or at a Ctrl-Z.
+int Peek(TextReader& reader, int& byte) {
+  if (!reader.Ended && reader.Next == reader.Filled) {
+    reader.Next = reader.Filled = 0;
+    if (const int error = pc::ReadFile(reader.File, reader.Buffer.data(), reader.Buffer.size(), reader.Filled))
+      return error;
+    reader.Ended = reader.Filled == 0;
+  }
+  if (!reader.Ended && reader.Buffer[reader.Next] == CtrlZ) reader.Ended = true;
+  byte = reader.Ended ? EndOfFile : static_cast<unsigned char>(reader.Buffer[reader.Next]);
+  return 0;
+}
+
+void Take(TextReader& reader) { ++reader.Next; }
+
+// Every byte up to and including the next CR, and an LF right after it.
+int SkipLine(TextReader& reader) {
+  int byte = 0;
+  do {
+    if (const int error = Peek(reader, byte)) return error;
+    if (byte == EndOfFile) return 0;
+    Take(reader);
+  } while (byte != Cr);
+  if (const int error = Peek(reader, byte)) return error;
+  if (byte == Lf) Take(reader);
+  return 0;
+}
+
+// The text of a number, taken in as it comes. Its magnitude stops growing
+// once it is past 32 bits, so that any run of digits can be judged.
+struct NumberText {
+  bool Started = false;
+  bool Hex = false;
+  bool Negative = false;
+  bool Bad = false;
+  int Digits = 0;
+  std::int64_t Magnitude = 0;
+};
+
+constexpr std::int64_t PastAnyNumber = std::int64_t{1} << 33;
+
+int DigitValue(int byte, bool hex) {
+  if (byte >= '0' && byte <= '9') return byte - '0';
+  if (hex && byte >= 'A' && byte <= 'F') return byte - 'A' + 10;
+  if (hex && byte >= 'a' && byte <= 'f') return byte - 'a' + 10;
+  return -1;
+}
+
+void TakeIn(NumberText& number, int byte) {
+  const bool first = !number.Started;
+  number.Started = true;
+  if (first && (byte == '+' || byte == '-')) {
+    number.Negative = byte == '-';
+    return;
+  }
+  if (first && byte == '$') {
+    number.Hex = true;
+    return;
+  }
+  const int digit = DigitValue(byte, number.Hex);
+  if (digit < 0) {
+    number.Bad = true;
+    return;
+  }
+  ++number.Digits;
+  if (number.Magnitude < PastAnyNumber) number.Magnitude = number.Magnitude * (number.Hex ? 16 : 10) + digit;
+}
+
+int ValueOf(const NumberText& number, std::int32_t& value) {
+  const std::int64_t limit = number.Hex ? 0xFFFFFFFF : (number.Negative ? 0x80000000 : 0x7FFFFFFF);
+  if (number.Bad || number.Digits == 0 || number.Magnitude > limit) return InvalidNumber;
+  // A hexadecimal number gives its 32 bits as they stand, "$FFFFFFFF" is -1.
+  const auto bits = static_cast<std::uint32_t>(number.Negative ? -number.Magnitude : number.Magnitude);
+  value = static_cast<std::int32_t>(bits);
+  return 0;
+}
+
+int ReadNumber(TextReader& reader, std::int32_t& value) {
+  value = 0;
+  int byte = 0;
+  do {
+    if (const int error = Peek(reader, byte)) return error;
+    if (byte == EndOfFile) return 0;
+    if (byte <= Blank) Take(reader);
+  } while (byte <= Blank);
+  NumberText number;
+  while (byte != EndOfFile && byte > Blank) {
+    TakeIn(number, byte);
+    Take(reader);
+    if (const int error = Peek(reader, byte)) return error;
+  }
+  return ValueOf(number, value);
+}
+
+}  // namespace
+
+int WriteText(pc::FileHandle file, int count) {
+  TextWriter writer{file, {}, 0};
+  PutLine(writer, std::to_string(LinesPerPage));
+  for (int p = 1; p <= LinesPerPage; ++p) PutLine(writer, std::to_string(LineLengths[p]));
+  PutLine(writer, std::to_string(count));
+  for (int n = 1; n <= count; ++n) PutLine(writer, n <= MaxLines ? std::string_view(TextLines[n]) : "");
+  Flush(writer);
+  return writer.Error;
+}
+
+int ReadNumberLine(TextReader& reader, std::int32_t& value) {
+  if (const int error = ReadNumber(reader, value)) return error;
+  return SkipLine(reader);
+}
+
+int ReadTextLine(TextReader& reader, std::string& line) {
+  line.clear();
+  int byte = 0;
+  for (;;) {
+    if (const int error = Peek(reader, byte)) return error;
+    if (byte == EndOfFile || byte == Cr) break;
+    if (line.size() < LineCapacity) line += static_cast<char>(byte);
+    Take(reader);
+  }
+  return SkipLine(reader);
+}
+
+int ReadLinesPerPage(TextReader& reader, TextImage& image) {
+  std::int32_t value = 0;
+  const int error = ReadNumberLine(reader, value);
+  image.LinesPerPage = static_cast<std::uint8_t>(value);
+  return error;
+}
+
+int ReadLineLengths(TextReader& reader, TextImage& image) {
+  const int positions = std::min<int>(image.LinesPerPage, MaxLinesPerPage);
+  for (int p = 1; p <= positions; ++p) {
+    std::int32_t value = 0;
+    if (const int error = ReadNumberLine(reader, value)) return error;
+    image.LineLengths[p] = std::clamp<std::uint8_t>(static_cast<std::uint8_t>(value), 1, MaxLineLength);
+  }
+  return 0;
+}
+
+int ReadCount(TextReader& reader, TextImage& image) {
+  std::int32_t value = 0;
+  const int error = ReadNumberLine(reader, value);
+  image.Count = static_cast<std::uint16_t>(value);
+  return error;
+}
+
+int LinesToLoad(const TextImage& image) { return std::min<int>(image.Count, MaxLines); }
+
+int ReadLines(TextReader& reader, TextImage& image) {
+  const int lines = LinesToLoad(image);
+  for (int n = 1; n <= lines; ++n)
+    if (const int error = ReadTextLine(reader, image.Lines[n])) return error;
+  return 0;
+}
+
+void TakeImage(TextImage& image) {
+  LinesPerPage = image.LinesPerPage;
+  for (int p = 1; p <= LinesPerPage; ++p) LineLengths[p] = image.LineLengths[p];
+  const int lines = LinesToLoad(image);
+  for (int n = 1; n <= lines; ++n) TextLines[n] = std::move(image.Lines[n]);
+  LinesUsed = static_cast<std::uint16_t>(lines);
+}
+
+}  // namespace document

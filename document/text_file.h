@@ -1,0 +1,64 @@
+#pragma once
+// The text file: the page format, the number of lines and the lines, each
+// on a line ended by CR LF. Files written elsewhere are read by the same
+// rules: numbers may be signed or "$" hexadecimal, line ends are CR LF or
+// a lone CR, long lines are cut, a file that stops early reads as zeros and
+// empty lines, and a Ctrl-Z ends it.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "document/text_store.h"
+#include "pc/file_system.h"
+
+namespace document {
+
+// The run-time error of a number that cannot be read.
+inline constexpr int InvalidNumber = 106;
+inline constexpr std::size_t FileBufferSize = 4096;
+
+// Writes the store's format, count, and lines 1 to count to a file open for
+// writing. Numbers above MaxLines are written as empty lines, so that the
+// file keeps whole pages.
+int WriteText(pc::FileHandle file, int count);
+
+// A file open for reading, read through a buffer.
+struct TextReader {
+  pc::FileHandle File = 0;
+  std::array<char, FileBufferSize> Buffer{};
+  std::size_t Next = 0;
+  std::size_t Filled = 0;
+  bool Ended = false;  // the end of the file, or a Ctrl-Z
+};
+
+// A text as a file gives it, kept apart from the store until the whole
+// file has been read.
+struct TextImage {
+  std::uint8_t LinesPerPage = 0;
+  std::array<std::uint8_t, MaxLinesPerPage + 1> LineLengths{};  // from 1
+  std::uint16_t Count = 0;                                      // as the file says
+  std::array<std::string, MaxLines + 1> Lines;                  // from 1
+};
+
+// A number and the rest of its line: 0 when the file ends before it,
+// InvalidNumber for a text that is not a number of 32 bits.
+int ReadNumberLine(TextReader& reader, std::int32_t& value);
+// Up to LineCapacity bytes of a line, then the rest of it.
+int ReadTextLine(TextReader& reader, std::string& line);
+
+// The low 8 bits of the first number.
+int ReadLinesPerPage(TextReader& reader, TextImage& image);
+// One length for each of up to MaxLinesPerPage positions, 0 taken as 1 and
+// anything above MaxLineLength as MaxLineLength.
+int ReadLineLengths(TextReader& reader, TextImage& image);
+// The low 16 bits of the number of lines.
+int ReadCount(TextReader& reader, TextImage& image);
+// The lines, no more than the store holds.
+int ReadLines(TextReader& reader, TextImage& image);
+// How many of the file's lines the store takes.
+int LinesToLoad(const TextImage& image);
+// Puts a text read in full into the store, which the caller has reset.
+void TakeImage(TextImage& image);
+
+}  // namespace document

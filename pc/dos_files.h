@@ -1,0 +1,33 @@
+#pragma once
+// The operating system's file services as the program calls them, each
+// giving back a DOS error code (0 for success). Names are code page 437
+// bytes relative to the current directory; DOS puts them in capitals and
+// cuts them to 8 + 3 characters, and refuses a path, a wildcard or an empty
+// base name with DosPathNotFound, so every file stays in the current
+// directory.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "pc/file_system.h"
+
+namespace pc {
+
+// Creates or empties name for writing. What is written takes the place of
+// the old file only when CloseFile succeeds; until then, and after a
+// failure or DiscardFile, the old file stays whole.
+int CreateFile(std::string_view name, FileHandle& handle);
+// Opens an existing file for reading, whatever the case of its name.
+int OpenFile(std::string_view name, FileHandle& handle);
+// count < size only at the end of the file.
+int ReadFile(FileHandle handle, char* buffer, std::size_t size, std::size_t& count);
+int WriteFile(FileHandle handle, std::string_view bytes);
+int CloseFile(FileHandle handle);
+// Gives up a file being written; the old file stays.
+void DiscardFile(FileHandle handle);
+
+// The name as DOS keeps it; none when DOS refuses it.
+std::optional<std::string> DosName(std::string_view name);
+
+}  // namespace pc

@@ -1,0 +1,387 @@
+#include "document/file_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/main_menu.h"
+#include "document/text_store.h"
+#include "host/cp437.h"
+#include "support/test_machine.h"
+
+namespace {
+
+namespace k = test::keys;
+using document::LineLengths;
+using document::LinesPerPage;
+using document::LinesUsed;
+using document::TextLines;
+
+const std::string NotSaved = "Le programme ne parvient pas à enregistrer. Vérifiez le support.";
+const std::string NotRead = "Le programme ne parvient pas à lire le fichier.";
+
+std::string Crlf(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+// Lines "L1", "L2"... padded with dots to width.
+std::vector<std::string> Numbered(int count, std::size_t width = 0) {
+  std::vector<std::string> lines;
+  for (int n = 1; n <= count; ++n) {
+    std::string line = "L" + std::to_string(n);
+    lines.push_back(line + std::string(width > line.size() ? width - line.size() : 0, '.'));
+  }
+  return lines;
+}
+
+// A file of one line a page, length 5, holding count such lines.
+std::string ManyLines(int count, std::size_t width = 0) {
+  std::vector<std::string> lines{"1", "5", std::to_string(count)};
+  for (const std::string& line : Numbered(count, width)) lines.push_back(line);
+  return Crlf(lines);
+}
+
+class FileDialogs : public ::testing::Test {
+ protected:
+  FileDialogs() {
+    // The program's state at start, whatever earlier tests left.
+    document::ResetText();
+    LinesPerPage = 0;
+    LinesUsed = 1;
+    document::FileName = "SANSNOM";
+    app::MenuChoice = 3;
+  }
+
+  // A text of lengths.size() lines a page holding lines from line 1.
+  static void Define(const std::vector<std::uint8_t>& lengths, const std::vector<std::string>& lines) {
+    document::ResetText();
+    LinesPerPage = static_cast<std::uint8_t>(lengths.size());
+    for (std::size_t p = 0; p < lengths.size(); ++p) LineLengths[p + 1] = lengths[p];
+    for (std::size_t n = 0; n < lines.size(); ++n) TextLines[n + 1] = lines[n];
+    LinesUsed = static_cast<std::uint16_t>(lines.size());
+  }
+
+  // Runs dialog on what is scripted; true when it returned, false when it
+  // waited for a key the script did not have (a notice box still shown).
+  static bool Returned(void (*dialog)()) { return !test::RunUntilScriptEnds(dialog); }
+
+  // Saves under name with the count proposed, or count typed.
+  bool Save(const std::string& name, const std::string& count = "") {
+    t.Script(name);
+    t.Script({k::Enter});
+    t.Script(count);
+    t.Script({k::Enter});
+    return Returned(document::SaveText);
+  }
+  bool Load(const std::string& name) {
+    t.Script("O" + name);
+    t.Script({k::Enter});
+    return Returned(document::LoadText);
+  }
+
+  // The information line's text, spaces around it dropped.
+  std::string InfoLine() const {
+    const std::string row = t.Text(3, 23, 75);
+    return row.substr(row.find_first_not_of(' '), row.find_last_not_of(' ') - row.find_first_not_of(' ') + 1);
+  }
+  // The text of the notice box at column 30, row 10.
+  std::string Notice() const {
+    const std::string row = t.Text(31, 11, 49);
+    return row.substr(0, row.find("│"));
+  }
+  std::string At(int column, int row, int length) const { return t.Text(column, row, length); }
+
+  static void ExpectResetStore() {
+    EXPECT_EQ(LinesPerPage, 20);
+    for (int p = 1; p <= document::MaxLinesPerPage; ++p) ASSERT_EQ(LineLengths[p], 25) << p;
+    for (int n = 1; n <= document::MaxLines; ++n) ASSERT_EQ(TextLines[n], "") << n;
+  }
+
+  test::TestDisk& Disk() { return t.Platform.Disk(); }
+
+  test::TestMachine t;
+};
+
+TEST_F(FileDialogs, SaveWritesTheExampleFileByteForByte) {
+  Define({30, 25}, {"MOT", ""});
+  app::MenuChoice = 5;
+  ASSERT_TRUE(Save("EXEMPLE"));
+  EXPECT_EQ(Disk().Get("EXEMPLE.ZRT"), "2\r\n30\r\n25\r\n2\r\nMOT\r\n\r\n");
+  EXPECT_EQ(At(25, 3, 30), "SAUVEGARDE DU TEXTE EN MEMOIRE");
+  EXPECT_EQ(At(22, 11, 20), "Nom de fichier     :");
+  EXPECT_EQ(t.Attr(22, 11), 0x4F);
+  EXPECT_EQ(At(22, 13, 20), "Nombre de lignes   :");
+  EXPECT_EQ(t.Attr(22, 13), 0x4F);
+  EXPECT_EQ(At(22, 15, 22), "Lignes sauvées     :2 ");
+  EXPECT_EQ(t.Attr(22, 15), 0x4F);
+  EXPECT_EQ(At(50, 11, 8), "EXEMPLE.");
+  EXPECT_EQ(InfoLine(), "Sauvegarde terminée.");
+  EXPECT_GE(t.Platform.Clock, 1000u);
+  EXPECT_EQ(app::MenuChoice, 5);
+  EXPECT_EQ(Disk().Names(), std::vector<std::string>{"EXEMPLE.ZRT"});
+}
+
+TEST_F(FileDialogs, SavesWholePagesAndEmptyLinesPastTheStore) {
+  struct Case {
+    int LinesPerPage, Used;
+    std::string Typed;
+    int Saved;
+  };
+  const Case cases[] = {{20, 1, "", 20}, {20, 45, "", 60}, {20, 7, "45", 60}, {7, 600, "", 602},
+                        {7, 596, "", 602}, {7, 595, "", 595}, {17, 600, "", 612}};
+  for (const Case& c : cases) {
+    Define(std::vector<std::uint8_t>(c.LinesPerPage, 10), {});
+    for (int n = 1; n <= document::MaxLines; ++n) TextLines[n] = "L" + std::to_string(n);
+    LinesUsed = static_cast<std::uint16_t>(c.Used);
+    ASSERT_TRUE(Save("COUNT", c.Typed));
+    const std::string shown = std::to_string(c.Saved) + " ";
+    EXPECT_EQ(At(22, 15, 20 + static_cast<int>(shown.size())), "Lignes sauvées     :" + shown) << c.Used;
+    std::vector<std::string> expected{std::to_string(c.LinesPerPage)};
+    for (int p = 1; p <= c.LinesPerPage; ++p) expected.push_back("10");
+    expected.push_back(std::to_string(c.Saved));
+    for (int n = 1; n <= c.Saved; ++n) expected.push_back(n <= 600 ? "L" + std::to_string(n) : "");
+    EXPECT_EQ(Disk().Get("COUNT.ZRT"), Crlf(expected)) << c.Used;
+  }
+}
+
+TEST_F(FileDialogs, ASavedTextLoadsBackTheSame) {
+  const std::vector<std::string> lines = {"Premi\x82re ligne", "", "\x85 \x8A \x97 \x82", std::string(40, 'x'),
+                                          "tab\there", "\x01\xFF", "  espaces  "};
+  Define({10, 40, 1}, lines);
+  ASSERT_TRUE(Save("ALLER"));
+  document::ResetText();
+  LinesUsed = 1;
+  ASSERT_TRUE(Load("ALLER"));
+  EXPECT_EQ(LinesPerPage, 3);
+  EXPECT_EQ(LineLengths[1], 10);
+  EXPECT_EQ(LineLengths[2], 40);
+  EXPECT_EQ(LineLengths[3], 1);
+  EXPECT_EQ(LineLengths[4], 25);
+  EXPECT_EQ(LinesUsed, 9);
+  for (std::size_t n = 0; n < lines.size(); ++n) EXPECT_EQ(TextLines[n + 1], lines[n]) << n;
+  EXPECT_EQ(TextLines[8], "");
+  EXPECT_EQ(At(24, 3, 32), "CHARGEMENT D'UN TEXTE EN MEMOIRE");
+  EXPECT_EQ(At(22, 13, 26), "Nombre de lignes/page  :3 ");
+  EXPECT_EQ(At(22, 15, 26), "Nombre de lignes       :9 ");
+  // Written after the information line, in the colours that it left.
+  EXPECT_EQ(t.Attr(22, 13), 0x30);
+  EXPECT_EQ(InfoLine(), "Chargement terminé.");
+  EXPECT_EQ(app::MenuChoice, 2);
+}
+
+TEST_F(FileDialogs, EscAtTheNameOrTheCountSavesNothing) {
+  Define({5}, {"a"});
+  t.Script({k::Esc});
+  ASSERT_TRUE(Returned(document::SaveText));
+  t.Script("AUTRE");
+  t.Script({k::Enter, k::Esc});
+  ASSERT_TRUE(Returned(document::SaveText));
+  EXPECT_EQ(document::FileName, "AUTRE");
+  EXPECT_TRUE(Disk().Names().empty());
+  EXPECT_EQ(TextLines[1], "a");
+}
+
+TEST_F(FileDialogs, LoadingAsksFirstAndEscAtTheNameLeavesTheStoreReset) {
+  Define({5}, {"a"});
+  LinesUsed = 42;
+  t.Script("N");
+  ASSERT_TRUE(Returned(document::LoadText));
+  EXPECT_EQ(LinesPerPage, 1);
+  EXPECT_EQ(LineLengths[1], 5);
+  EXPECT_EQ(TextLines[1], "a");
+
+  t.Script("O");
+  t.Script({k::Esc});
+  ASSERT_TRUE(Returned(document::LoadText));
+  ExpectResetStore();
+  EXPECT_EQ(LinesUsed, 42);
+  EXPECT_EQ(document::FileName, "SANSNOM");
+  EXPECT_EQ(app::MenuChoice, 3);
+}
+
+TEST_F(FileDialogs, NothingToSaveWithoutAText) {
+  EXPECT_FALSE(Returned(document::SaveText));
+  EXPECT_EQ(InfoLine(), "Vous n'avez encore défini ou chargé aucun texte.");
+  EXPECT_EQ(Notice(), "Aucun texte défini !");
+  EXPECT_EQ(t.Attr(31, 11), 0x4E);
+}
+
+TEST_F(FileDialogs, AMissingFileGivesErrorTwoAndLeavesTheStoreReset) {
+  Define({5}, {"a"});
+  EXPECT_FALSE(Load("ABSENT"));
+  EXPECT_EQ(InfoLine(), "Le programme ne parvient pas à trouver le fichier.");
+  EXPECT_EQ(Notice(), "Erreur E/S #2");
+  EXPECT_EQ(document::FileName, "ABSENT");
+  ExpectResetStore();
+  EXPECT_EQ(app::MenuChoice, 3);
+}
+
+TEST_F(FileDialogs, NamesAreUsedInCapitalsWhateverTheCaseTypedOrOnDisk) {
+  Define({5}, {"a"});
+  ASSERT_TRUE(Save("texte"));
+  EXPECT_EQ(document::FileName, "TEXTE");
+  EXPECT_EQ(At(50, 11, 8), "TEXTE...");
+  EXPECT_EQ(Disk().Names(), std::vector<std::string>{"TEXTE.ZRT"});
+  ASSERT_TRUE(Load("texte"));
+  EXPECT_EQ(TextLines[1], "a");
+
+  Disk().Put("dosfile.zrt", Crlf({"1", "9", "1", "d'ailleurs"}));
+  ASSERT_TRUE(Load("DOSFILE"));
+  EXPECT_EQ(TextLines[1], "d'ailleurs");
+  EXPECT_EQ(LineLengths[1], 9);
+}
+
+TEST_F(FileDialogs, ThePageCountOfALineFreeFileIsProposedAsOne) {
+  Disk().Put("VIDE.ZRT", "2\n30\n25\n2\nMOT\n\n");  // LF alone: all but the first number read as 0
+  ASSERT_TRUE(Load("VIDE"));
+  EXPECT_EQ(LinesUsed, 0);
+  t.Script("VIDE");
+  t.Script({k::Enter});
+  EXPECT_FALSE(Returned(document::SaveText));
+  EXPECT_EQ(At(50, 13, 3), "1..");
+}
+
+struct LoadCase {
+  const char* What;
+  std::string Bytes;
+  int LinesPerPage;
+  std::vector<int> Lengths;  // of positions 1 to LinesPerPage
+  int Used;
+  std::vector<std::string> Lines;  // from line 1; the rest are empty
+};
+
+class LoadedFile : public FileDialogs, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(LoadedFile, LoadsByTheReadingRules) {
+  const LoadCase& c = GetParam();
+  Define({5}, {"old", "old", "old"});
+  Disk().Put("F.ZRT", c.Bytes);
+  ASSERT_TRUE(Load("F"));
+  EXPECT_EQ(InfoLine(), "Chargement terminé.");
+  EXPECT_EQ(app::MenuChoice, 2);
+  EXPECT_EQ(LinesPerPage, c.LinesPerPage);
+  for (int p = 1; p <= document::MaxLinesPerPage; ++p)
+    EXPECT_EQ(LineLengths[p], p <= c.LinesPerPage ? c.Lengths[p - 1] : 25) << p;
+  EXPECT_EQ(LinesUsed, c.Used);
+  for (int n = 1; n <= document::MaxLines; ++n)
+    ASSERT_EQ(TextLines[n], n <= static_cast<int>(c.Lines.size()) ? c.Lines[n - 1] : "") << n;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LoadedFile,
+    ::testing::Values(
+        LoadCase{"long line", Crlf({"1", "40", "2", std::string(100, 'x'), "second"}), 1, {40}, 2,
+                 {std::string(80, 'x'), "second"}},
+        LoadCase{"LF only", "2\n30\n25\n2\nMOT\n\n", 2, {1, 1}, 0, {}},
+        LoadCase{"Ctrl-Z", Crlf({"1", "10", "3", "ab\x1A" "cd", "ef", "gh"}), 1, {10}, 3, {"ab"}},
+        LoadCase{"empty", "", 0, {}, 0, {}},
+        LoadCase{"hex and signs", Crlf({"$2", "+30", "$19", "$3 and a comment", "a", "b", "c"}), 2, {30, 25}, 3,
+                 {"a", "b", "c"}},
+        LoadCase{"low bits", Crlf({"258", " $128", "-1", "65537", "x"}), 2, {40, 40}, 1, {"x"}},
+        LoadCase{"lengths limited", Crlf({"2", "0", "41", "0"}), 2, {1, 40}, 0, {}},
+        LoadCase{"lines missing", Crlf({"1", "5", "4", "only"}), 1, {5}, 4, {"only"}},
+        LoadCase{"lone CR", "1\r5\r2\rab\rcd", 1, {5}, 2, {"ab", "cd"}},
+        LoadCase{"numbers missing", "3\r\n12", 3, {12, 1, 1}, 0, {}},
+        LoadCase{"more than the store", ManyLines(700), 1, {5}, 600, Numbered(600)},
+        LoadCase{"the whole store", ManyLines(600), 1, {5}, 600, Numbered(600)}),
+    [](const ::testing::TestParamInfo<LoadCase>& info) {
+      std::string name;
+      for (char c : std::string(info.param.What)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
+
+TEST_F(FileDialogs, TheCountOfTheFileIsShownAsItStands) {
+  Disk().Put("F.ZRT", ManyLines(700));
+  ASSERT_TRUE(Load("F"));
+  EXPECT_EQ(At(22, 15, 27), "Nombre de lignes       :700");
+}
+
+TEST_F(FileDialogs, AFileThatCannotBeReadLeavesTheStoreResetAndTheProgramRunning) {
+  struct Case {
+    const char* What;
+    std::string Bytes;
+    bool CountShown;
+  };
+  const Case cases[] = {{"lines a page", "x\r\n", false},
+                        {"a length", Crlf({"2", "30", "2A"}), false},
+                        {"the count", Crlf({"1", "5", "--3", "a"}), false},
+                        {"too big", Crlf({"1", "5", "4294967296"}), false}};
+  for (const Case& c : cases) {
+    Define({5}, {"a"});
+    LinesUsed = 7;
+    Disk().Put("BAD.ZRT", c.Bytes);
+    EXPECT_FALSE(Load("BAD")) << c.What;
+    EXPECT_EQ(InfoLine(), NotRead) << c.What;
+    EXPECT_EQ(Notice(), "Erreur E/S #106") << c.What;
+    ExpectResetStore();
+    EXPECT_EQ(LinesUsed, 7);
+    EXPECT_EQ(app::MenuChoice, 3);
+  }
+  // The counts read before the bad number are on the screen.
+  EXPECT_EQ(At(22, 13, 25), "Nombre de lignes/page  :1");
+  EXPECT_EQ(At(22, 15, 24), std::string(24, ' '));
+}
+
+TEST_F(FileDialogs, AFailingReadLeavesTheStoreReset) {
+  Define({5}, {"a"});
+  Disk().Put("BIG.ZRT", ManyLines(600, 30));
+  Disk().Faults.ReadFault = {2, 162};  // in the middle of the lines
+  EXPECT_FALSE(Load("BIG"));
+  EXPECT_EQ(InfoLine(), NotRead);
+  EXPECT_EQ(Notice(), "Erreur E/S #162");
+  ExpectResetStore();
+  EXPECT_EQ(app::MenuChoice, 3);
+}
+
+TEST_F(FileDialogs, MoreThanTwentyLinesAPageIsRefused) {
+  for (const char* first : {"21", "-1"}) {
+    Disk().Put("LARGE.ZRT", Crlf({first, "10", "1", "a"}));
+    EXPECT_FALSE(Load("LARGE"));
+    EXPECT_EQ(InfoLine(), "Ce fichier a plus de 20 lignes par page : il n'est pas chargé.");
+    EXPECT_EQ(Notice(), "Format refusé !");
+    ExpectResetStore();
+    EXPECT_EQ(app::MenuChoice, 3);
+  }
+}
+
+TEST_F(FileDialogs, AFailedSaveKeepsTheOldFileAndTheText) {
+  struct Case {
+    const char* What;
+    test::FaultyFiles::Fault test::FaultyFiles::*Fault;
+    int Nth, Code;
+  };
+  const Case cases[] = {{"disk full", &test::FaultyFiles::WriteFault, 2, 101},
+                        {"drive not ready", &test::FaultyFiles::WriteFault, 1, 152},
+                        {"close", &test::FaultyFiles::CloseFault, 1, 162},
+                        {"create", &test::FaultyFiles::CreateFault, 1, 5}};
+  const std::string old = Crlf({"1", "5", "1", "ancien"});
+  for (const Case& c : cases) {
+    Disk().Put("OLD.ZRT", old);
+    Define(std::vector<std::uint8_t>(20, 40), Numbered(600, 30));
+    Disk().Faults.*c.Fault = {c.Nth, c.Code};
+    EXPECT_FALSE(Save("OLD")) << c.What;
+    EXPECT_EQ(InfoLine(), NotSaved) << c.What;
+    EXPECT_EQ(Notice(), "Erreur E/S #" + std::to_string(c.Code)) << c.What;
+    EXPECT_EQ(Disk().Get("OLD.ZRT"), old) << c.What;
+    EXPECT_EQ(Disk().Names(), std::vector<std::string>{"OLD.ZRT"}) << c.What;
+    EXPECT_EQ(LinesPerPage, 20);
+    EXPECT_EQ(TextLines[600], Numbered(600, 30).back());
+  }
+}
+
+TEST_F(FileDialogs, AReadOnlyDirectoryRefusesTheSave) {
+  const std::string old = Crlf({"1", "5", "1", "ancien"});
+  Disk().Put("OLD.ZRT", old);
+  if (!Disk().Directory.MakeReadOnly()) GTEST_SKIP() << "mounting is not allowed here";
+  Define({5}, {"nouveau"});
+  EXPECT_FALSE(Save("OLD"));
+  EXPECT_EQ(InfoLine(), NotSaved);
+  EXPECT_EQ(Notice(), "Erreur E/S #150");
+  EXPECT_EQ(Disk().Get("OLD.ZRT"), old);
+  EXPECT_EQ(TextLines[1], "nouveau");
+}
+
+}  // namespace

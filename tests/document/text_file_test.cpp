@@ -1,0 +1,107 @@
+#include "document/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "pc/dos_files.h"
+#include "support/test_machine.h"
+
+namespace {
+
+// A reader on a file made of bytes, the way a file from elsewhere comes.
+class ReaderTest : public ::testing::Test {
+ protected:
+  document::TextReader& Open(const std::string& bytes) {
+    t.Platform.Disk().Put("F.ZRT", bytes);
+    EXPECT_EQ(pc::OpenFile("F.ZRT", Reader.File), pc::DosOk);
+    return Reader;
+  }
+  void TearDown() override { pc::CloseFile(Reader.File); }
+
+  test::TestMachine t;
+  document::TextReader Reader;
+};
+
+struct NumberCase {
+  const char* Bytes;
+  int Error;
+  std::int32_t Value;
+};
+
+class NumberTest : public ReaderTest, public ::testing::WithParamInterface<NumberCase> {};
+
+TEST_P(NumberTest, ReadsAsTheRulesSay) {
+  const NumberCase& c = GetParam();
+  std::int32_t value = 12345;
+  EXPECT_EQ(document::ReadNumberLine(Open(c.Bytes), value), c.Error);
+  EXPECT_EQ(value, c.Value);  // 0 when there is no number
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, NumberTest,
+    ::testing::Values(NumberCase{"20\r\n", 0, 20}, NumberCase{" \t\r\n\r\n +7 and more\r\n", 0, 7},
+                      NumberCase{"-1\r\n", 0, -1}, NumberCase{"$1F", 0, 31}, NumberCase{"$ff", 0, 255},
+                      NumberCase{"$FFFFFFFF", 0, -1}, NumberCase{"2147483647", 0, INT_MAX},
+                      NumberCase{"-2147483648", 0, INT_MIN}, NumberCase{"0000000000000000000012", 0, 12},
+                      NumberCase{"", 0, 0}, NumberCase{" \r\n\t", 0, 0}, NumberCase{"\x1A" "5", 0, 0},
+                      NumberCase{"1\x1A" "5", 0, 1}, NumberCase{"$100000000", 106, 0},
+                      NumberCase{"2147483648", 106, 0}, NumberCase{"-2147483649", 106, 0},
+                      NumberCase{"99999999999999999999", 106, 0}, NumberCase{"12a", 106, 0},
+                      NumberCase{"1.5", 106, 0}, NumberCase{"+-1", 106, 0}, NumberCase{"-$10", 106, 0},
+                      NumberCase{"$", 106, 0}, NumberCase{"-", 106, 0}, NumberCase{"$G", 106, 0}));
+
+struct LineCase {
+  const char* Bytes;  // a number, then the text line to read
+  const char* Line;
+};
+
+class LineAfterNumberTest : public ReaderTest, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(LineAfterNumberTest, TheRestOfTheNumbersLineIsSkipped) {
+  std::int32_t value = 0;
+  std::string line = "stale";
+  document::TextReader& reader = Open(GetParam().Bytes);
+  ASSERT_EQ(document::ReadNumberLine(reader, value), 0);
+  ASSERT_EQ(document::ReadTextLine(reader, line), 0);
+  EXPECT_EQ(line, GetParam().Line);
+}
+
+INSTANTIATE_TEST_SUITE_P(LineEnds, LineAfterNumberTest,
+                         ::testing::Values(LineCase{"5\r\nabc\r\n", "abc"}, LineCase{"5 junk\rabc", "abc"},
+                                           LineCase{"5\r\n\nabc\r\n", "\nabc"},  // a lone LF is a byte
+                                           LineCase{"5\nabc\r\n", ""},           // LF alone ends no line
+                                           LineCase{"5\r\nab\x1A" "cd\r\nef\r\n", "ab"}, LineCase{"5", ""}));
+
+TEST_F(ReaderTest, ALongLineIsCutAndTheNextLineFollows) {
+  document::TextReader& reader = Open(std::string(100, 'x') + "\r\nnext\r\n");
+  std::string line;
+  ASSERT_EQ(document::ReadTextLine(reader, line), 0);
+  EXPECT_EQ(line, std::string(80, 'x'));
+  ASSERT_EQ(document::ReadTextLine(reader, line), 0);
+  EXPECT_EQ(line, "next");
+}
+
+TEST_F(ReaderTest, AReadFailureIsReportedWithItsCode) {
+  // More than one buffer, so that the failure comes in the middle.
+  document::TextReader& reader = Open(std::string(document::FileBufferSize + 10, 'x'));
+  t.Platform.Disk().Faults.ReadFault = {2, 162};
+  std::string line;
+  EXPECT_EQ(document::ReadTextLine(reader, line), 162);
+}
+
+TEST(TextWriter, WritesInWholeBuffersAndStopsAtTheFirstFailedWrite) {
+  test::TestMachine t;
+  document::ResetText();
+  for (int n = 1; n <= document::MaxLines; ++n) document::TextLines[n] = std::string(25, 'a');
+  pc::FileHandle file = 0;
+  ASSERT_EQ(pc::CreateFile("W.ZRT", file), pc::DosOk);
+  test::FaultyFiles& faults = t.Platform.Disk().Faults;
+  faults.WriteFault = {2, 101};
+  EXPECT_EQ(document::WriteText(file, 600), 101);
+  EXPECT_EQ(faults.Writes, 1);
+  pc::DiscardFile(file);
+  EXPECT_FALSE(t.Platform.Disk().Has("W.ZRT"));
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+"""The format definition dialog in a real terminal, with the number entry's
+refusal message, Esc at a message, Alt-D and Backspace."""
+import sys
+import unittest
+
+from quendar_tmux import Quendar, main_args
+
+BINARY, _ = main_args()
+
+RANGE_MESSAGE = "La valeur doit être comprise entre 1 et 20 - pressez une touche"
+
+
+class FormatDialog(unittest.TestCase):
+    def setUp(self):
+        self.q = Quendar(BINARY).start()
+        self.addCleanup(self.q.close)
+        self.q.wait_for("MENU:")
+
+    def highlighted(self):
+        row = self.q.cells()[15]
+        return "".join(c.char for c in row if c.fg == 15 and c.bg == 0).strip()
+
+    def entry(self):
+        return self.q.text(22, 9, 2)
+
+    def wait_entry(self, text):
+        self.q.wait_until(lambda: self.entry() == text, f"the entry {text!r}")
+
+    def test_refusal_corrections_and_esc(self):
+        q = self.q
+        q.keys("Left", "Left", "Enter")
+        q.wait_for("Remise à zéro ? O/N")
+        q.type("o")
+        q.wait_for("Nombre de lignes:")
+        self.assertEqual(q.text(4, 9, 18), "Nombre de lignes: ")
+        prompt = q.cell(4, 9)
+        self.assertEqual((prompt.fg, prompt.bg), (14, 1))
+        self.assertEqual(self.entry(), "20")
+
+        q.type("0")
+        self.wait_entry("0.")
+        q.keys("Enter")
+        q.wait_for(RANGE_MESSAGE)
+        self.assertEqual(q.text(9, 10, len(RANGE_MESSAGE)), RANGE_MESSAGE)
+        self.assertEqual(q.text(1, 10, 8), " " * 8)
+        # Esc at the message puts the present value back into the entry.
+        q.keys("Escape")
+        q.wait_until(lambda: RANGE_MESSAGE not in q.row(10), "the message gone")
+        self.wait_entry("20")
+
+        q.type("7")
+        self.wait_entry("7.")
+        q.keys("M-d")
+        self.wait_entry("..")
+        q.type("19")
+        self.wait_entry("19")
+        # The cursor stays on the last cell of a full entry, so Backspace
+        # takes the character before it.
+        q.keys("BSpace")
+        self.wait_entry("9.")
+        q.keys("Enter")
+        q.wait_for("Saisie de la longueur des lignes")
+        self.assertEqual(q.text(4, 10, 28), "Ligne # 1       Longueur: 25")
+        q.keys("Escape")
+        q.wait_until(lambda: self.highlighted() == "DEFINIR", "the menu back on DEFINIR")
+
+        # The editor shows the 9 lines a page that were kept.
+        q.keys("Right", "Enter")
+        q.wait_for("SAISIE DU TEXTE")
+        q.wait_until(lambda: q.text(4, 11, 10) == "Ligne #  9", "the ninth label")
+        self.assertEqual(q.text(4, 12, 10).strip(), "")
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0]])

@@ -1,0 +1,41 @@
+"""The terminal itself: too small a window, and stops from outside."""
+import signal
+import sys
+import unittest
+
+from quendar_tmux import Quendar, main_args
+
+BINARY, _ = main_args()
+
+
+class Terminal(unittest.TestCase):
+    def setUp(self):
+        self.q = Quendar(BINARY).start()
+        self.addCleanup(self.q.close)
+        self.q.wait_for("MENU:")
+
+    def test_too_small_a_window_says_so_and_comes_back_whole(self):
+        q = self.q
+        q.keys("BTab", "BTab", "BTab", "Enter")
+        q.wait_for("Quitter QUENDAR ? O/N")
+        before = q.rows()
+        q.resize(70, 20)
+        q.wait_for("80 × 25")
+        q.resize(80, 25)
+        q.wait_until(lambda: q.rows() == before, "the screen drawn again")
+        q.keys("n")
+        q.wait_for("MENU:")
+
+    def test_stops_from_outside_restore_the_terminal(self):
+        for signum in (signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=signum):
+                q = Quendar(BINARY).start()
+                self.addCleanup(q.close)
+                q.wait_for("MENU:")
+                q.signal(signum)
+                self.assertEqual(q.exit_status(), 128 + signum)
+                self.assertTrue(q.terminal_restored())
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0]])

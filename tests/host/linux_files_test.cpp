@@ -1,0 +1,137 @@
+#include "host/linux_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "host/dos_error.h"
+#include "support/test_disk.h"
+
+namespace {
+
+TEST(DosErrorOf, LinuxErrorsBecomeDosCodes) {
+  const std::pair<int, int> cases[] = {
+      {ENOENT, 2},    {ENOTDIR, 3},   {EMFILE, 4},  {ENFILE, 4},  {EACCES, 5},     {EPERM, 5},
+      {EISDIR, 5},    {ENOSPC, 101},  {EDQUOT, 101}, {EROFS, 150}, {ENXIO, 152},   {ENODEV, 152},
+      {ENOMEDIUM, 152}, {EIO, 162}, {EINVAL, 162}};
+  for (const auto& [error, code] : cases) EXPECT_EQ(host::DosErrorOf(error), code) << error;
+}
+
+class LinuxFilesTest : public ::testing::Test {
+ protected:
+  std::string Path(const std::string& name) const { return Disk.Directory.Path + "/" + name; }
+  unsigned Mode(const std::string& name) const {
+    struct stat status;
+    EXPECT_EQ(stat(Path(name).c_str(), &status), 0);
+    return status.st_mode & 07777;
+  }
+  int WriteWhole(const std::string& name, const std::string& bytes) {
+    pc::FileHandle handle = 0;
+    if (int error = Disk.Files.OpenForWriting(name, handle)) return error;
+    if (int error = Disk.Files.Write(handle, bytes)) return error;
+    return Disk.Files.Close(handle);
+  }
+
+  test::TestDisk Disk;
+};
+
+TEST_F(LinuxFilesTest, AFileBeingWrittenReplacesTheOldOneOnlyAtTheCloseAndKeepsItsPermissions) {
+  Disk.Put("A.ZRT", "old");
+  chmod(Path("A.ZRT").c_str(), 0640);
+  pc::FileHandle handle = 0;
+  ASSERT_EQ(Disk.Files.OpenForWriting("A.ZRT", handle), pc::DosOk);
+  ASSERT_EQ(Disk.Files.Write(handle, "new"), pc::DosOk);
+  EXPECT_EQ(Disk.Get("A.ZRT"), "old");
+  ASSERT_EQ(Disk.Files.Close(handle), pc::DosOk);
+  EXPECT_EQ(Disk.Get("A.ZRT"), "new");
+  EXPECT_EQ(Mode("A.ZRT"), 0640u);
+  EXPECT_EQ(Disk.Names(), std::vector<std::string>{"A.ZRT"});
+}
+
+TEST_F(LinuxFilesTest, ANewFileGetsTheUsualPermissions) {
+  const mode_t mask = umask(0);
+  umask(mask);
+  ASSERT_EQ(WriteWhole("B.ZRT", "x"), pc::DosOk);
+  EXPECT_EQ(Mode("B.ZRT"), 0666u & ~mask);
+}
+
+TEST_F(LinuxFilesTest, ADiscardedFileLeavesTheOldOneAndNothingElse) {
+  Disk.Put("A.ZRT", "old");
+  pc::FileHandle handle = 0;
+  ASSERT_EQ(Disk.Files.OpenForWriting("A.ZRT", handle), pc::DosOk);
+  ASSERT_EQ(Disk.Files.Write(handle, "half"), pc::DosOk);
+  Disk.Files.Discard(handle);
+  EXPECT_EQ(Disk.Get("A.ZRT"), "old");
+  EXPECT_EQ(Disk.Names(), std::vector<std::string>{"A.ZRT"});
+}
+
+TEST_F(LinuxFilesTest, ReadingGivesTheBytesThenAShortCountAtTheEnd) {
+  Disk.Put("A.ZRT", "abcdef");
+  pc::FileHandle handle = 0;
+  ASSERT_EQ(Disk.Files.OpenForReading("A.ZRT", handle), pc::DosOk);
+  char buffer[4];
+  std::size_t count = 0;
+  ASSERT_EQ(Disk.Files.Read(handle, buffer, 4, count), pc::DosOk);
+  EXPECT_EQ(std::string(buffer, count), "abcd");
+  ASSERT_EQ(Disk.Files.Read(handle, buffer, 4, count), pc::DosOk);
+  EXPECT_EQ(std::string(buffer, count), "ef");
+  ASSERT_EQ(Disk.Files.Read(handle, buffer, 4, count), pc::DosOk);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(Disk.Files.Close(handle), pc::DosOk);
+}
+
+TEST_F(LinuxFilesTest, TheExactNameWinsOverOnesThatDifferByCase) {
+  Disk.Put("a.zrt", "small");
+  Disk.Put("A.ZRT", "capital");
+  Disk.Put("A.zrt", "mixed");
+  pc::FileHandle handle = 0;
+  ASSERT_EQ(Disk.Files.OpenForReading("A.ZRT", handle), pc::DosOk);
+  char buffer[16];
+  std::size_t count = 0;
+  ASSERT_EQ(Disk.Files.Read(handle, buffer, sizeof buffer, count), pc::DosOk);
+  EXPECT_EQ(std::string(buffer, count), "capital");
+  Disk.Files.Close(handle);
+}
+
+TEST_F(LinuxFilesTest, FailuresGiveDosCodes) {
+  pc::FileHandle handle = 0;
+  EXPECT_EQ(Disk.Files.OpenForReading("NONE.ZRT", handle), pc::DosFileNotFound);
+  std::filesystem::create_directory(Path("DIR.ZRT"));
+  EXPECT_EQ(Disk.Files.OpenForWriting("DIR.ZRT", handle), pc::DosAccessDenied);
+  ASSERT_EQ(Disk.Files.OpenForReading("DIR.ZRT", handle), pc::DosOk);
+  char buffer[4];
+  std::size_t count = 0;
+  EXPECT_EQ(Disk.Files.Read(handle, buffer, 4, count), pc::DosAccessDenied);
+  EXPECT_EQ(Disk.Files.Write(handle, "x"), pc::DosInvalidHandle);  // opened for reading
+  EXPECT_EQ(Disk.Files.Close(handle), pc::DosOk);
+  EXPECT_EQ(Disk.Files.Close(handle), pc::DosInvalidHandle);
+  EXPECT_EQ(Disk.Files.Read(99, buffer, 4, count), pc::DosInvalidHandle);
+
+  host::LinuxFiles missing(Path("NO_SUCH_DIR"));
+  EXPECT_EQ(missing.OpenForReading("A.ZRT", handle), pc::DosFileNotFound);
+  Disk.Put("PLAIN", "");
+  host::LinuxFiles notADirectory(Path("PLAIN"));
+  EXPECT_EQ(notADirectory.OpenForWriting("A.ZRT", handle), pc::DosPathNotFound);
+}
+
+TEST_F(LinuxFilesTest, AWriteProtectedDiskRefusesTheNewFileAndKeepsTheOld) {
+  Disk.Put("A.ZRT", "old");
+  if (!Disk.Directory.MakeReadOnly()) GTEST_SKIP() << "mounting is not allowed here";
+  EXPECT_EQ(WriteWhole("A.ZRT", "new"), pc::DosWriteProtected);
+  EXPECT_EQ(WriteWhole("B.ZRT", "new"), pc::DosWriteProtected);
+  EXPECT_EQ(Disk.Get("A.ZRT"), "old");
+  EXPECT_EQ(Disk.Names(), std::vector<std::string>{"A.ZRT"});
+}
+
+TEST_F(LinuxFilesTest, AReadOnlyFileIsNotReplaced) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes to read-only files";
+  Disk.Put("A.ZRT", "old");
+  chmod(Path("A.ZRT").c_str(), 0444);
+  EXPECT_EQ(WriteWhole("A.ZRT", "new"), pc::DosAccessDenied);
+  EXPECT_EQ(Disk.Get("A.ZRT"), "old");
+}
+
+}  // namespace

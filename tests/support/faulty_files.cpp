@@ -1,0 +1,34 @@
+#include "support/faulty_files.h"
+
+namespace test {
+
+bool FaultyFiles::Fault::Hits() { return Nth > 0 && --Nth == 0; }
+
+int FaultyFiles::OpenForReading(std::string_view name, pc::FileHandle& handle) {
+  if (OpenFault.Hits()) return OpenFault.Code;
+  return Disk.OpenForReading(name, handle);
+}
+
+int FaultyFiles::OpenForWriting(std::string_view name, pc::FileHandle& handle) {
+  if (CreateFault.Hits()) return CreateFault.Code;
+  return Disk.OpenForWriting(name, handle);
+}
+
+int FaultyFiles::Read(pc::FileHandle handle, char* buffer, std::size_t size, std::size_t& count) {
+  if (ReadFault.Hits()) return ReadFault.Code;
+  return Disk.Read(handle, buffer, size, count);
+}
+
+int FaultyFiles::Write(pc::FileHandle handle, std::string_view bytes) {
+  if (WriteFault.Hits()) return WriteFault.Code;
+  ++Writes;
+  return Disk.Write(handle, bytes);
+}
+
+int FaultyFiles::Close(pc::FileHandle handle) {
+  if (!CloseFault.Hits()) return Disk.Close(handle);
+  Disk.Discard(handle);
+  return CloseFault.Code;
+}
+
+}  // namespace test

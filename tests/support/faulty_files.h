@@ -1,0 +1,35 @@
+#pragma once
+// A file system that passes every call on to the one below it, except the
+// calls that a test tells it to fail: the way to give the program a full
+// disk or a failing drive.
+#include "pc/file_system.h"
+
+namespace test {
+
+class FaultyFiles : public pc::FileSystem {
+ public:
+  // The nth call of its kind from now (1: the next one) fails with Code.
+  struct Fault {
+    int Nth = 0;
+    int Code = 0;
+    bool Hits();
+  };
+
+  explicit FaultyFiles(pc::FileSystem& disk) : Disk(disk) {}
+
+  int OpenForReading(std::string_view name, pc::FileHandle& handle) override;
+  int OpenForWriting(std::string_view name, pc::FileHandle& handle) override;
+  int Read(pc::FileHandle handle, char* buffer, std::size_t size, std::size_t& count) override;
+  int Write(pc::FileHandle handle, std::string_view bytes) override;
+  // A failed close loses what was being written, as a real one does.
+  int Close(pc::FileHandle handle) override;
+  void Discard(pc::FileHandle handle) override { Disk.Discard(handle); }
+
+  Fault OpenFault, CreateFault, ReadFault, WriteFault, CloseFault;
+  int Writes = 0;  // write calls that reached the disk
+
+ private:
+  pc::FileSystem& Disk;
+};
+
+}  // namespace test

@@ -1,0 +1,45 @@
+#pragma once
+// The disk of a test machine: a fresh directory of its own, removed at the
+// end, seen by the program through the host's Linux files and a layer that
+// injects faults. Fixtures are put there as raw bytes, the way a file made
+// elsewhere arrives.
+#include <string>
+#include <vector>
+
+#include "host/linux_files.h"
+#include "support/faulty_files.h"
+
+namespace test {
+
+class TemporaryDirectory {
+ public:
+  TemporaryDirectory();
+  ~TemporaryDirectory();
+  TemporaryDirectory(const TemporaryDirectory&) = delete;
+  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+
+  // Mounts the directory over itself read-only, a write-protected disk;
+  // false where mounting is not allowed.
+  bool MakeReadOnly();
+
+  std::string Path;
+
+ private:
+  bool Mounted = false;
+};
+
+class TestDisk {
+ public:
+  // Raw bytes of the file name (on-disk, UTF-8) in the directory.
+  void Put(const std::string& name, const std::string& bytes) const;
+  std::string Get(const std::string& name) const;
+  bool Has(const std::string& name) const;
+  // Every entry of the directory, sorted.
+  std::vector<std::string> Names() const;
+
+  TemporaryDirectory Directory;
+  host::LinuxFiles Files{Directory.Path};
+  FaultyFiles Faults{Files};
+};
+
+}  // namespace test
