@@ -1,6 +1,7 @@
 #include "app/main_menu.h"
 
 #include "app/frames.h"
+#include "app/rescue.h"
 #include "document/file_dialogs.h"
 #include "document/format_dialog.h"
 #include "document/page_editor.h"
@@ -54,6 +55,7 @@ void StartModules() {
   screen::KeyReaderStart();
   screen::WindowStart();
   fields::SetFieldDefaults();
+  RescueStart();
 }
 
 void MainMenuPass() {
@@ -78,6 +80,7 @@ void RunProgram() {
   document::FileName = "SANSNOM";
   document::LinesUsed = 1;
   MenuChoice = 3;
+  document::MarkTextKept();
   do {
     MainMenuPass();
   } while (MenuChoice != Quit);

@@ -66,23 +66,13 @@ bool AskFileName(std::string_view instruction) {
   return fields::LastKey != screen::KeyEsc;
 }
 
-// Writes and closes a file open for writing; on a failure the file is
-// given up and the one that was there stays.
-int WriteAndClose(pc::FileHandle file, int count) {
-  if (const int error = WriteText(file, count)) {
-    pc::DiscardFile(file);
-    return error;
-  }
-  return pc::CloseFile(file);
-}
-
 // Reads the file into Staging, showing its counts as they come. Stops after
 // the number of lines a page when there are too many to take.
 int ReadStaging(pc::FileHandle file) {
   TextReader reader;
   reader.File = file;
   if (const int error = ReadLinesPerPage(reader, Staging)) return error;
-  WriteAt(13, WithNumber("Nombre de lignes/page  :", Staging.LinesPerPage));
+  WriteLabel(13, WithNumber("Nombre de lignes/page  :", Staging.LinesPerPage));
   if (Staging.LinesPerPage > MaxLinesPerPage) return 0;
   if (const int error = ReadLineLengths(reader, Staging)) return error;
   if (const int error = ReadCount(reader, Staging)) return error;
@@ -118,6 +108,7 @@ void SaveText() {
   if (const int error = pc::CreateFile(FileName + std::string(Extension), file)) return ShowFailure(NotSaved, error);
   app::ShowInfoLine("Enregistrement en cours...");
   if (const int error = WriteAndClose(file, lines)) return ShowFailure(NotSaved, error);
+  MarkTextKept();
   app::ShowInfoLine("Sauvegarde termin\x82" "e.");
   pc::Delay(1000);
 }
@@ -138,6 +129,7 @@ void LoadText() {
     return Notice("Format refus\x82 !");
   }
   TakeImage(Staging);
+  MarkTextKept();
   app::ShowInfoLine("Chargement termin\x82.");
   pc::Delay(1000);
   app::MenuChoice = ChosenAfterLoad;

@@ -13,7 +13,7 @@ constexpr int EndOfFile = -1;
 constexpr int CtrlZ = 26;
 constexpr int Cr = 13;
 constexpr int Lf = 10;
-constexpr int Blank = 32;  // this and below part numbers
+constexpr int Blank = 32;  // this byte and those below it separate numbers
 
 // Lines gathered into whole buffers before they are written.
 struct TextWriter {
@@ -126,6 +126,9 @@ int ReadNumber(TextReader& reader, std::int32_t& value) {
   return ValueOf(number, value);
 }
 
+// How many of the file's lines the store takes.
+int LinesToLoad(const TextImage& image) { return std::min<int>(image.Count, MaxLines); }
+
 }  // namespace
 
 int WriteText(pc::FileHandle file, int count) {
@@ -136,6 +139,14 @@ int WriteText(pc::FileHandle file, int count) {
   for (int n = 1; n <= count; ++n) PutLine(writer, n <= MaxLines ? std::string_view(TextLines[n]) : "");
   Flush(writer);
   return writer.Error;
+}
+
+int WriteAndClose(pc::FileHandle file, int count) {
+  if (const int error = WriteText(file, count)) {
+    pc::DiscardFile(file);
+    return error;
+  }
+  return pc::CloseFile(file);
 }
 
 int ReadNumberLine(TextReader& reader, std::int32_t& value) {
@@ -178,8 +189,6 @@ int ReadCount(TextReader& reader, TextImage& image) {
   image.Count = static_cast<std::uint16_t>(value);
   return error;
 }
-
-int LinesToLoad(const TextImage& image) { return std::min<int>(image.Count, MaxLines); }
 
 int ReadLines(TextReader& reader, TextImage& image) {
   const int lines = LinesToLoad(image);

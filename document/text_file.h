@@ -22,6 +22,9 @@ inline constexpr std::size_t FileBufferSize = 4096;
 // writing. Numbers above MaxLines are written as empty lines, so that the
 // file keeps whole pages.
 int WriteText(pc::FileHandle file, int count);
+// WriteText, then the close; on a failure the file is given up and the one
+// that was there stays.
+int WriteAndClose(pc::FileHandle file, int count);
 
 // A file open for reading, read through a buffer.
 struct TextReader {
@@ -56,8 +59,6 @@ int ReadLineLengths(TextReader& reader, TextImage& image);
 int ReadCount(TextReader& reader, TextImage& image);
 // The lines, no more than the store holds.
 int ReadLines(TextReader& reader, TextImage& image);
-// How many of the file's lines the store takes.
-int LinesToLoad(const TextImage& image);
 // Puts a text read in full into the store, which the caller has reset.
 void TakeImage(TextImage& image);
 

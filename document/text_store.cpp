@@ -23,6 +23,24 @@ void ResetText() {
   for (int n = 1; n <= MaxLines; ++n) TextLines[n].clear();
 }
 
+namespace {
+
+struct KeptText {
+  std::uint8_t LinesPerPage = 0;
+  std::array<std::uint8_t, MaxLinesPerPage + 1> LineLengths{};
+  std::array<std::string, MaxLines + 1> TextLines;
+};
+
+KeptText Kept;
+
+}  // namespace
+
+void MarkTextKept() { Kept = KeptText{LinesPerPage, LineLengths, TextLines}; }
+
+bool TextChanged() {
+  return LinesPerPage != Kept.LinesPerPage || LineLengths != Kept.LineLengths || TextLines != Kept.TextLines;
+}
+
 int PageOfLine(int line) { return (line - 1) / LinesPerPage + 1; }
 int PositionOfLine(int line) { return (line - 1) % LinesPerPage + 1; }
 int LineAt(int page, int position) { return LinesPerPage * (page - 1) + position; }

@@ -26,6 +26,11 @@ bool ConfirmReset();
 // Empties the text and sets the default format.
 void ResetText();
 
+// The text as it was last saved or loaded (or at start), and whether the
+// store differs from it now.
+void MarkTextKept();
+bool TextChanged();
+
 // Page arithmetic, with LinesPerPage lines a page.
 int PageOfLine(int line);
 int PositionOfLine(int line);

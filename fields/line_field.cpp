@@ -138,6 +138,15 @@ void Accept(FieldState& f) {
   f.Target = f.Work;
 }
 
+// The field being edited, for a program that must end in the middle of it.
+FieldState* Running = nullptr;
+
+struct RunningField {
+  explicit RunningField(FieldState& f) : Outer(Running) { Running = &f; }
+  ~RunningField() { Running = Outer; }
+  FieldState* Outer;
+};
+
 void HandleKey(FieldState& f) {
   switch (f.Key) {
     case screen::KeyRight:
@@ -285,6 +294,7 @@ void EditField(std::uint8_t column, std::uint8_t row, std::uint8_t width, std::u
                .FirstKey = true,
                .Key = 0};
   Start(f);
+  const RunningField running(f);
   while (!f.Done) {
     f.Key = screen::NextKey();
     if (f.Kind == FieldKind::CapsText) f.Key = UpperKey(f.Key);
@@ -300,6 +310,10 @@ void EditField(std::uint8_t column, std::uint8_t row, std::uint8_t width, std::u
     f.FirstKey = false;
   }
   Finish(f);
+}
+
+void StoreRunningField() {
+  if (Running) Running->Target = Running->Work;
 }
 
 void ReadTextField(std::uint8_t column, std::uint8_t row, std::uint8_t width, std::string_view prompt,

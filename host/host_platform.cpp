@@ -63,7 +63,11 @@ void HostPlatform::Wait(pc::Machine& machine, std::uint64_t deadlineMs) {
 
 void HostPlatform::ReadTerminal(pc::Machine& machine) {
   const std::string bytes = Tty.ReadAvailable();
-  if (bytes.empty()) return;
+  if (bytes.empty()) {
+    // Readable yet empty: the terminal is gone, and would wake every wait.
+    if (Tty.HungUp()) pc::Halt(128 + SIGHUP);
+    return;
+  }
   for (const InputEvent& event : Parser.Feed(bytes, NowMs())) Deliver(machine, event);
 }
 
@@ -104,9 +108,7 @@ void HostPlatform::HandleSignals(pc::Machine& machine) {
 bool HostPlatform::CheckSize() {
   int columns = 0, rows = 0;
   if (!Tty.Size(columns, rows) || (columns >= NeededColumns && rows >= NeededRows)) return true;
-  const std::string message = "QUENDAR a besoin d'un terminal d'au moins 80 \xC3\x97 25 caract\xC3\xA8res (il fait " +
-                              std::to_string(columns) + " \xC3\x97 " + std::to_string(rows) + ").";
-  Tty.Write("\x1b[0m\x1b[2J\x1b[H" + message);
+  Tty.Write(SizeNotice(columns, rows));
   return false;
 }
 

@@ -6,11 +6,17 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <utility>
+#include <vector>
+
+#include "host/cp437.h"
 
 namespace host {
 namespace {
@@ -18,7 +24,7 @@ namespace {
 // What Close must undo, kept where a fatal signal handler can reach it
 // with async-signal-safe calls only.
 termios SavedTermios;
-bool Taken = false;
+volatile std::sig_atomic_t Taken = 0;
 int SavedInputFlags = 0;
 char RestoreSequence[128];
 std::size_t RestoreLength = 0;
@@ -47,7 +53,7 @@ void WriteAll(const char* data, std::size_t length) {
 
 void Restore() {
   if (!Taken) return;
-  Taken = false;
+  Taken = 0;
   WriteAll(RestoreSequence, RestoreLength);
   ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &SavedTermios);
   ::fcntl(STDIN_FILENO, F_SETFL, SavedInputFlags);
@@ -61,15 +67,33 @@ void OnFatalSignal(int signal) {
 
 [[noreturn]] void OnTerminate() {
   Restore();
+  // The terminal can show it now: what went wrong.
+  if (std::exception_ptr error = std::current_exception()) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "quendar: %s\n", e.what());
+    } catch (...) {
+      std::fprintf(stderr, "quendar: unknown exception\n");
+    }
+  }
   std::abort();
 }
 
+// The fatal handlers run on a stack of their own, so that a stack overflow
+// still gives the terminal back.
+alignas(16) char HandlerStack[64 * 1024];
+
 void InstallFatalHandlers() {
+  stack_t stack{};
+  stack.ss_sp = HandlerStack;
+  stack.ss_size = sizeof HandlerStack;
+  ::sigaltstack(&stack, nullptr);
   for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
     struct sigaction action {};
     action.sa_handler = OnFatalSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
+    action.sa_flags = SA_RESETHAND | SA_ONSTACK;
     ::sigaction(signal, &action, nullptr);
   }
   std::set_terminate(OnTerminate);
@@ -104,7 +128,7 @@ bool Terminal::Open(bool mouse, std::string& error) {
   RestoreLength = restore.copy(RestoreSequence, sizeof RestoreSequence - 1);
   MouseWanted = mouse;
   InstallFatalHandlers();
-  Taken = true;
+  Taken = 1;
   ApplyModes(mouse);
   return true;
 }
@@ -131,6 +155,11 @@ std::string Terminal::ReadAvailable() {
   }
 }
 
+bool Terminal::HungUp() const {
+  pollfd in{STDIN_FILENO, POLLIN, 0};
+  return ::poll(&in, 1, 0) > 0 && (in.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 void Terminal::Write(std::string_view bytes) { WriteAll(bytes.data(), bytes.size()); }
 
 bool Terminal::Size(int& columns, int& rows) const {
@@ -139,6 +168,48 @@ bool Terminal::Size(int& columns, int& rows) const {
   columns = size.ws_col;
   rows = size.ws_row;
   return true;
+}
+
+namespace {
+
+// Words cut into lines of at most width characters; a word longer than a
+// line is cut too.
+std::vector<std::u32string> WrapWords(std::u32string_view text, std::size_t width) {
+  std::vector<std::u32string> lines;
+  std::u32string line;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = std::min(text.find(U' ', start), text.size());
+    std::u32string_view word = text.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.size() + 1 + word.size() > width) lines.push_back(std::exchange(line, {}));
+    for (; word.size() > width; word.remove_prefix(width)) lines.emplace_back(word.substr(0, width));
+    if (!line.empty()) line += U' ';
+    line += word;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+std::u32string Digits(int n) {
+  std::u32string digits;
+  for (char c : std::to_string(n)) digits += static_cast<char32_t>(c);
+  return digits;
+}
+
+}  // namespace
+
+std::string SizeNotice(int columns, int rows) {
+  const std::u32string text = U"QUENDAR a besoin d'un terminal d'au moins 80 × 25 caractères ; celui-ci fait " +
+                              Digits(columns) + U" × " + Digits(rows) + U".";
+  std::vector<std::u32string> lines = WrapWords(text, static_cast<std::size_t>(std::max(columns, 1)));
+  // A line feed on the last row would scroll the first lines away.
+  lines.resize(std::min(lines.size(), static_cast<std::size_t>(std::max(rows, 1))));
+  std::string bytes = "\x1b[m\x1b[2J\x1b[H\x1b[?25l";
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) bytes += "\r\n";
+    for (char32_t c : lines[i]) AppendUtf8(bytes, c);
+  }
+  return bytes;
 }
 
 bool TerminalHasColour() {

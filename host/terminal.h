@@ -22,11 +22,19 @@ class Terminal {
   int InputFd() const { return 0; }
   // Reads what is there without blocking; empty when nothing is.
   std::string ReadAvailable();
+  // The terminal has gone (the window closed, the connection dropped): its
+  // input reports a hang-up.
+  bool HungUp() const;
   // Writes all of bytes.
   void Write(std::string_view bytes);
   // The terminal's size in cells; false when it cannot be told.
   bool Size(int& columns, int& rows) const;
 };
+
+// What a terminal of columns x rows shows while it is smaller than the
+// PC's 80 x 25: a notice naming both sizes, cut into lines that fit (the
+// terminal does not wrap them, autowrap being off).
+std::string SizeNotice(int columns, int rows);
 
 // Whether the terminal shows colours: not when NO_COLOR is set or TERM
 // names a terminal without them.

@@ -10,7 +10,11 @@ Machine* CurrentMachine = nullptr;
 Machine& Current() { return *CurrentMachine; }
 void SetCurrent(Machine* machine) { CurrentMachine = machine; }
 
-Machine::Machine(Platform& host, bool mono) : Host(host) {
+Machine::Machine(Platform& host, bool mono)
+    : Host(host), Uarts{{{host, Pics, 1}, {host, Pics, 2}, {host, Pics, 3}, {host, Pics, 4}}} {
+  Ports.Map(0x20, 2, Pics.Master);
+  Ports.Map(0xA0, 2, Pics.Slave);
+  for (Uart8250& uart : Uarts) Ports.Map(ComWirings[uart.ComNumber - 1].Base, 8, uart);
   Video.Mono = mono;
   if (mono) {
     Video.Cursor.Top = 12;
@@ -18,9 +22,31 @@ Machine::Machine(Platform& host, bool mono) : Host(host) {
   }
 }
 
-void Machine::SafePoint() {}
+// The devices go from event to event, and what each event raised is taken
+// before the next, as the program's handlers would have seen it in time.
+void Machine::SafePoint() {
+  if (InSafePoint) return;  // a handler's port access: the devices are at its moment
+  InSafePoint = true;
+  const std::uint64_t now = CyclesAt(Now());
+  Processor.TakeInterrupts(Pics);
+  for (std::uint64_t next = NextUartEvent(); next <= now; next = NextUartEvent()) {
+    for (Uart8250& uart : Uarts) uart.AdvanceTo(next);
+    Processor.TakeInterrupts(Pics);
+  }
+  for (Uart8250& uart : Uarts) uart.AdvanceTo(now);
+  InSafePoint = false;
+}
 
-std::uint64_t Machine::DeviceDeadline() { return NoDeadline; }
+std::uint64_t Machine::NextUartEvent() const {
+  std::uint64_t next = NoEvent;
+  for (const Uart8250& uart : Uarts) next = std::min(next, uart.NextEvent());
+  return next;
+}
+
+std::uint64_t Machine::DeviceDeadline() {
+  const std::uint64_t next = NextUartEvent();
+  return next == NoEvent ? NoDeadline : MsAt(next);
+}
 
 void Machine::Poll() {
   Host.Wait(*this, 0);

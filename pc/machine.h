@@ -3,14 +3,20 @@
 // pc/, and the one place where time passes. Waiting, key tests and console
 // calls go through it; they are the safe points at which pending hardware
 // interrupts are delivered.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "pc/cpu.h"
 #include "pc/exit_chain.h"
+#include "pc/heap.h"
+#include "pc/io_ports.h"
 #include "pc/keyboard.h"
 #include "pc/mouse_driver.h"
+#include "pc/pic8259.h"
 #include "pc/platform.h"
+#include "pc/uart8250.h"
 #include "pc/video_memory.h"
 
 namespace pc {
@@ -42,11 +48,19 @@ class Machine {
   bool Stopped = false;  // by Stop rather than Halt
   // Whole lines written since the screen was last cleared.
   std::vector<std::string> Transcript;
+  // The serial hardware and what the serial driver uses besides.
+  Cpu Processor;
+  Pic8259Pair Pics;
+  std::array<Uart8250, 4> Uarts;  // COM1 to COM4
+  IoPorts Ports;
+  Heap Memory;
 
  private:
   // The earliest moment at which a device needs the clock (NoDeadline if none).
   std::uint64_t DeviceDeadline();
   void WaitFor(std::uint64_t deadlineMs);
+  std::uint64_t NextUartEvent() const;
+  bool InSafePoint = false;
 };
 
 // The machine that the free functions of pc/ act on.

@@ -4,10 +4,12 @@
 // The Linux host and the test machine each provide one.
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "pc/file_system.h"
+#include "pc/serial_line.h"
 #include "pc/video_memory.h"
 
 namespace pc {
@@ -37,6 +39,9 @@ class Platform {
   // last cleared the screen (code page 437), which a DOS screen would still
   // show after the program; a terminal shows them once it is restored.
   [[noreturn]] virtual void Terminate(int status, const std::vector<std::string>& lines) = 0;
+  // What COM port comNumber (1 to 4) is wired to, opened; nullptr when
+  // nothing is or it cannot be opened.
+  virtual std::unique_ptr<SerialLine> OpenSerialLine(int /*comNumber*/) { return nullptr; }
 };
 
 }  // namespace pc

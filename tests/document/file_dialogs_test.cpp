@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <string>
 #include <vector>
 
@@ -166,8 +168,10 @@ TEST_F(FileDialogs, ASavedTextLoadsBackTheSame) {
   EXPECT_EQ(At(24, 3, 32), "CHARGEMENT D'UN TEXTE EN MEMOIRE");
   EXPECT_EQ(At(22, 13, 26), "Nombre de lignes/page  :3 ");
   EXPECT_EQ(At(22, 15, 26), "Nombre de lignes       :9 ");
-  // Written after the information line, in the colours that it left.
-  EXPECT_EQ(t.Attr(22, 13), 0x30);
+  // White on red, like the labels of the box, though the information line
+  // set other colours just before.
+  EXPECT_EQ(t.Attr(22, 13), 0x4F);
+  EXPECT_EQ(t.Attr(22, 15), 0x4F);
   EXPECT_EQ(InfoLine(), "Chargement terminé.");
   EXPECT_EQ(app::MenuChoice, 2);
 }
@@ -382,6 +386,25 @@ TEST_F(FileDialogs, AReadOnlyDirectoryRefusesTheSave) {
   EXPECT_EQ(Notice(), "Erreur E/S #150");
   EXPECT_EQ(Disk().Get("OLD.ZRT"), old);
   EXPECT_EQ(TextLines[1], "nouveau");
+}
+
+TEST_F(FileDialogs, AFullDiskKeepsTheOldFileAndTheText) {
+  if (!Disk().Directory.MakeSmall(64 * 1024)) GTEST_SKIP() << "mounting is not allowed here";
+  const std::string old = Crlf({"1", "5", "1", "ancien"});
+  Disk().Put("OLD.ZRT", old);
+  {
+    std::ofstream filler(Disk().Directory.Path + "/FILLER", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), block.size()) && filler.flush()) {
+    }
+  }
+  Define({40}, std::vector<std::string>(600, std::string(40, 'a')));
+  EXPECT_FALSE(Save("OLD", "600"));
+  EXPECT_EQ(InfoLine(), NotSaved);
+  EXPECT_EQ(Notice(), "Erreur E/S #101");
+  EXPECT_EQ(Disk().Get("OLD.ZRT"), old);
+  EXPECT_EQ(TextLines[600], std::string(40, 'a'));
+  EXPECT_EQ(Disk().Names(), (std::vector<std::string>{"FILLER", "OLD.ZRT"}));
 }
 
 }  // namespace

@@ -25,8 +25,9 @@ class Cell:
 
 
 class Quendar:
-    def __init__(self, binary, workdir=None, env=None, width=80, height=25):
+    def __init__(self, binary, workdir=None, env=None, width=80, height=25, wrapper=()):
         self.binary = os.path.abspath(binary)
+        self.wrapper = " ".join(shlex_quote(w) for w in wrapper)
         self.own_dir = workdir is None
         self.dir = workdir or tempfile.mkdtemp(prefix="quendar-e2e-")
         self.socket = f"quendar-e2e-{os.getpid()}-{id(self)}"
@@ -40,7 +41,7 @@ class Quendar:
             if os.path.exists(path):
                 os.remove(path)
         exports = " ".join(f"{k}={shlex_quote(v)}" for k, v in self.env.items())
-        script = (f"stty -g > .stty.before; env {exports} {shlex_quote(self.binary)}; "
+        script = (f"stty -g > .stty.before; env {exports} {self.wrapper} {shlex_quote(self.binary)}; "
                   f"echo $? > .status; stty -g > .stty.after; exec sleep 600")
         self.tmux("new-session", "-d", "-x", str(self.width), "-y", str(self.height),
                   "-s", "q", "-c", self.dir, "bash", "--norc", "--noprofile", "-c", script)

@@ -1,4 +1,5 @@
 """The terminal itself: too small a window, and stops from outside."""
+import os
 import signal
 import sys
 import unittest
@@ -35,6 +36,25 @@ class Terminal(unittest.TestCase):
                 q.signal(signum)
                 self.assertEqual(q.exit_status(), 128 + signum)
                 self.assertTrue(q.terminal_restored())
+
+    def test_a_changed_text_is_rescued_when_the_terminal_hangs_up(self):
+        q = self.q
+        q.keys("Left", "Left", "Enter")
+        q.wait_for("Remise à zéro ? O/N")
+        q.keys("o")
+        q.wait_for("Nombre de lignes:")
+        q.keys("3", "Enter", "Enter", "Enter", "Enter")
+        q.wait_for("MENU:")
+        q.keys("Enter")
+        q.wait_for("SAISIE DU TEXTE")
+        q.type("Déjà là")
+        q.settle()
+        q.signal(signal.SIGHUP)
+        self.assertEqual(q.exit_status(), 128 + signal.SIGHUP)
+        self.assertTrue(q.terminal_restored())
+        q.wait_for("le texte non sauvegardé a été écrit dans SECOURS.ZRT.")
+        with open(os.path.join(q.dir, "SECOURS.ZRT"), "rb") as f:
+            self.assertEqual(f.read(), b"3\r\n25\r\n25\r\n25\r\n3\r\nD\x82j\x85 l\x85\r\n\r\n\r\n")
 
 
 if __name__ == "__main__":

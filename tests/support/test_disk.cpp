@@ -23,6 +23,13 @@ bool TemporaryDirectory::MakeReadOnly() {
   return mount(nullptr, Path.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
 }
 
+bool TemporaryDirectory::MakeSmall(std::size_t size) {
+  const std::string options = "size=" + std::to_string(size);
+  if (mount("quendar-test", Path.c_str(), "tmpfs", 0, options.c_str()) != 0) return false;
+  Mounted = true;
+  return true;
+}
+
 TemporaryDirectory::~TemporaryDirectory() {
   if (Mounted) umount2(Path.c_str(), MNT_DETACH);
   std::error_code ignored;

@@ -21,6 +21,9 @@ class TemporaryDirectory {
   // Mounts the directory over itself read-only, a write-protected disk;
   // false where mounting is not allowed.
   bool MakeReadOnly();
+  // Mounts a file system of size bytes over the directory, a small disk
+  // that a test can fill; false where mounting is not allowed.
+  bool MakeSmall(std::size_t size);
 
   std::string Path;
 

@@ -23,6 +23,11 @@ void TestPlatform::Wait(pc::Machine& machine, std::uint64_t deadlineMs) {
   Clock = deadlineMs;
 }
 
+std::unique_ptr<pc::SerialLine> TestPlatform::OpenSerialLine(int comNumber) {
+  SerialPeer* peer = Peers[comNumber - 1];
+  return peer ? peer->Connect(Clock) : nullptr;
+}
+
 void TestPlatform::Tone(unsigned hz) {
   if (hz == 0) {
     Silences.push_back(Clock);

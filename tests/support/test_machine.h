@@ -1,6 +1,8 @@
 #pragma once
 // A PC for tests: a virtual clock that jumps to the next deadline, a
-// scripted keyboard, the screen read back as text and attributes.
+// scripted keyboard, the screen read back as text and attributes, serial
+// peers on the COM ports.
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -11,6 +13,7 @@
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/platform.h"
+#include "support/serial_peer.h"
 #include "support/test_disk.h"
 
 namespace test {
@@ -58,6 +61,10 @@ class TestPlatform : public pc::Platform {
   // Runs at each wait that would block, before the script is consulted:
   // where a test makes the outside world act.
   std::function<void()> OnWait;
+
+  std::unique_ptr<pc::SerialLine> OpenSerialLine(int comNumber) override;
+  // The far ends of COM1 to COM4; nullptr: nothing wired.
+  std::array<SerialPeer*, 4> Peers{};
 
  private:
   std::unique_ptr<TestDisk> TheDisk;

@@ -1,0 +1,92 @@
+// A transmission over a pseudo-terminal, through the driver, the UART model
+// and the host's serial device: line utilisation (characters a second that
+// reach the far end, against the line's limit of rate / 10 for 7E1), and
+// the program's CPU seconds per thousand characters.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "pc/io_ports.h"
+#include "serial/com_port.h"
+#include "support/real_line_platform.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The far end: reads until it has count bytes, noting when the first and
+// the last came.
+struct FarEnd {
+  void Read(int master, std::size_t count) {
+    char buffer[256];
+    while (Received < count) {
+      pollfd p{master, POLLIN, 0};
+      if (::poll(&p, 1, 5000) != 1) return;
+      const long n = ::read(master, buffer, sizeof buffer);
+      if (n <= 0) return;
+      if (Received == 0) First = Clock::now();
+      Received += static_cast<std::size_t>(n);
+      Last = Clock::now();
+    }
+  }
+  std::size_t Received = 0;
+  Clock::time_point First, Last;
+};
+
+void BM_PtyTransmission(benchmark::State& state) {
+  const int rate = static_cast<int>(state.range(0));
+  const std::size_t count = static_cast<std::size_t>(rate / 10 * 3);  // three seconds of line
+  double utilisation = 0, cpuPerThousand = 0;
+  for (auto _ : state) {
+    int master = -1, slave = -1;
+    char name[256];
+    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+      state.SkipWithError("no pseudo-terminal");
+      return;
+    }
+    ::close(slave);
+    ::setenv("QUENDAR_COM1", name, 1);
+    {
+      test::RealLineMachine m;
+      serial::ComPort port;
+      if (!serial::Open(port, 0x3F8, 4, static_cast<std::uint16_t>(115200 / rate), 0x1A, 100, 5000)) {
+        state.SkipWithError("COM1 did not open");
+        return;
+      }
+      FarEnd farEnd;
+      std::thread reader([&] { farEnd.Read(master, count); });
+      const double cpuStart = ThreadCpuSeconds();
+      for (std::size_t i = 0; i < count; ++i)
+        while (!serial::PutByte(port, static_cast<std::uint8_t>('A' + i % 26))) m.Machine.Idle();
+      while (serial::TxPending(port) != 0 || !(pc::In(0x3F8 + 5) & 0x40)) m.Machine.Idle();
+      const double cpu = ThreadCpuSeconds() - cpuStart;
+      reader.join();
+      serial::Close(port);
+      const double seconds = std::chrono::duration<double>(farEnd.Last - farEnd.First).count();
+      state.SetIterationTime(seconds);
+      // The first character's own time on the line comes before First.
+      utilisation = static_cast<double>(farEnd.Received - 1) / seconds / (rate / 10.0);
+      cpuPerThousand = cpu / static_cast<double>(count) * 1000;
+    }
+    ::unsetenv("QUENDAR_COM1");
+    ::close(master);
+  }
+  state.counters["utilisation"] = utilisation;
+  state.counters["cpu_s_per_1000_chars"] = cpuPerThousand;
+}
+BENCHMARK(BM_PtyTransmission)->Arg(1200)->Arg(4800)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

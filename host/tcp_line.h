@@ -1,0 +1,29 @@
+#pragma once
+// A serial line over a TCP connection. The connection has no rate, frame
+// or modem lines; the UART model paces what goes out on it.
+#include <memory>
+#include <string>
+
+#include "host/fd_line.h"
+
+namespace host {
+
+class TcpLine : public FdLine {
+ public:
+  static constexpr int ConnectTimeoutMs = 5000;
+
+  // address: HOST:PORT ([HOST]:PORT for an IPv6 address). nullptr when no
+  // connection is made (refused, unreachable, no such host).
+  static std::unique_ptr<TcpLine> Connect(const std::string& address, EventLoop& loop);
+
+  void Configure(const pc::LineFormat&) override {}
+  void SetControl(bool, bool) override {}
+
+ protected:
+  long WriteSome(const char* data, std::size_t size) override;
+
+ private:
+  using FdLine::FdLine;
+};
+
+}  // namespace host

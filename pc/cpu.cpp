@@ -1,0 +1,55 @@
+#include "pc/cpu.h"
+
+#include <utility>
+
+#include "pc/io_ports.h"
+#include "pc/machine.h"
+
+namespace pc {
+namespace {
+
+void Iret() {}
+
+template <int Irq>
+void AcknowledgeIrq() {
+  if (Irq >= 8) Out(0xA0, 0x20);
+  Out(0x20, 0x20);
+}
+
+template <int... Irqs>
+void SetIrqVectors(std::array<InterruptHandler, 256>& vectors, std::integer_sequence<int, Irqs...>) {
+  ((vectors[Irqs < 8 ? MasterVectorBase + Irqs : SlaveVectorBase + Irqs - 8] = &AcknowledgeIrq<Irqs>), ...);
+}
+
+}  // namespace
+
+Cpu::Cpu() {
+  Vectors.fill(&Iret);
+  SetIrqVectors(Vectors, std::make_integer_sequence<int, 16>{});
+}
+
+void Cpu::Interrupt(InterruptHandler handler) {
+  const bool pushed = std::exchange(InterruptFlag, false);
+  handler();
+  InterruptFlag = pushed;
+}
+
+void Cpu::TakeInterrupts(Pic8259Pair& pics) {
+  while (InterruptFlag && pics.Pending()) Interrupt(Vectors[pics.Acknowledge()]);
+}
+
+void DisableInterrupts() { Current().Processor.InterruptFlag = false; }
+
+void EnableInterrupts() {
+  Machine& m = Current();
+  m.Processor.InterruptFlag = true;
+  m.SafePoint();
+}
+
+InterruptHandler GetVector(std::uint8_t number) { return Current().Processor.Vectors[number]; }
+
+void SetVector(std::uint8_t number, InterruptHandler handler) { Current().Processor.Vectors[number] = handler; }
+
+void CallHandler(InterruptHandler handler) { Current().Processor.Interrupt(handler); }
+
+}  // namespace pc

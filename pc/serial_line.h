@@ -1,0 +1,40 @@
+#pragma once
+// What a UART's connector is wired to: a host serial device, a TCP
+// connection or a test's peer. The UART tells the line how it is
+// programmed, sets its DTR and RTS, and hands it each character as the
+// shift register finishes it; the line hands in what the far end sends.
+#include <cstdint>
+#include <deque>
+
+namespace pc {
+
+enum class ParityMode : std::uint8_t { None, Odd, Even, Mark, Space };
+
+struct LineFormat {
+  std::uint32_t Rate = 0;      // bit/s: 115200 / divisor
+  std::uint8_t DataBits = 5;   // 5 to 8
+  ParityMode Parity = ParityMode::None;
+  std::uint8_t StopBits = 1;   // 1 or 2 (2 is 1.5 with 5 data bits)
+  friend bool operator==(const LineFormat&, const LineFormat&) = default;
+};
+
+class SerialLine {
+ public:
+  virtual ~SerialLine() = default;
+  virtual void Configure(const LineFormat& format) = 0;
+  virtual void SetControl(bool dtr, bool rts) = 0;
+  // One character, cut to the word length, leaving the UART now.
+  virtual void Send(std::uint8_t byte) = 0;
+
+  // The line's side: a byte from the far end.
+  void Deliver(std::uint8_t byte) { Incoming.push_back(byte); }
+  // The UART's side: bytes delivered and not yet taken, oldest first.
+  bool HasIncoming() const { return !Incoming.empty(); }
+  std::uint8_t TakeIncoming();
+  void DropIncoming() { Incoming.clear(); }
+
+ private:
+  std::deque<std::uint8_t> Incoming;
+};
+
+}  // namespace pc

@@ -1,0 +1,93 @@
+#pragma once
+// An 8250/16450 UART of a COM port, register by register. Its transmitter
+// (holding register and shift register) and its receiver take one
+// character time each at the programmed divisor and frame, on the clock
+// of the 1.8432 MHz crystal; the machine steps it from event to event.
+// Its connector is a SerialLine that the platform wires when the program
+// first touches the UART; while it has none the UART is absent and its
+// ports read 0xFF. The line is let go when DTR has stayed low for
+// HangUpMs (a modem's DTR detect time), so that the register writes that
+// follow a drop of DTR do not count as a new use.
+#include <cstdint>
+#include <limits>
+#include <memory>
+
+#include "pc/io_ports.h"
+#include "pc/pic8259.h"
+#include "pc/platform.h"
+#include "pc/serial_line.h"
+
+namespace pc {
+
+inline constexpr std::uint64_t UartClockHz = 1843200;
+inline constexpr std::uint64_t NoEvent = std::numeric_limits<std::uint64_t>::max();
+inline constexpr std::uint64_t HangUpMs = 50;
+
+// Crystal cycles since power-on at a clock reading, and the first clock
+// reading in ms at or after a number of cycles.
+constexpr std::uint64_t CyclesAt(std::uint64_t ms) { return ms * (UartClockHz / 200) / 5; }
+constexpr std::uint64_t MsAt(std::uint64_t cycles) { return (cycles * 5 + UartClockHz / 200 - 1) / (UartClockHz / 200); }
+
+struct ComWiring {
+  std::uint16_t Base;
+  int Irq;
+};
+inline constexpr ComWiring ComWirings[4] = {{0x3F8, 4}, {0x2F8, 3}, {0x3E8, 4}, {0x2E8, 3}};
+
+class Uart8250 : public PortDevice {
+ public:
+  Uart8250(Platform& host, Pic8259Pair& pics, int comNumber);
+
+  std::uint8_t Read(std::uint16_t offset) override;
+  void Write(std::uint16_t offset, std::uint8_t value) override;
+
+  // Handles, in order, what finishes up to the moment `cycles`.
+  void AdvanceTo(std::uint64_t cycles);
+  // The moment of the next thing to finish, NoEvent if none is under way.
+  std::uint64_t NextEvent() const;
+
+  const int ComNumber;  // 1 to 4
+  const int Irq;
+
+ private:
+  bool Attached();
+  bool Dlab() const { return Lcr & 0x80; }
+  bool Loopback() const { return Mcr & 0x10; }
+  std::uint8_t WordMask() const { return static_cast<std::uint8_t>(0xFF >> (3 - (Lcr & 3))); }
+  std::uint32_t Divisor() const;
+  LineFormat Format() const;
+  std::uint64_t FrameCycles() const;
+  std::uint8_t Identification() const;
+  std::uint8_t ModemInputs() const;
+  std::uint8_t ReadRegister(std::uint16_t offset);
+  void WriteRegister(std::uint16_t offset, std::uint8_t value);
+  void WriteThr(std::uint8_t value);
+  void WriteMcr(std::uint8_t value);
+  void Reconfigure();
+  void StartShift();
+  void FinishShift();
+  void StartReceiving();
+  void Receive(std::uint8_t byte);
+  void HangUp();
+  void UpdateIrq();
+
+  Platform& Host;
+  Pic8259Pair& Pics;
+  std::unique_ptr<SerialLine> Line;
+  LineFormat Configured;
+
+  std::uint8_t Rbr = 0, Thr = 0, Tsr = 0, Rsr = 0;
+  std::uint8_t Dll = 0, Dlm = 0, Ier = 0, Lcr = 0, Mcr = 0;
+  std::uint8_t Lsr = 0x60;
+  std::uint8_t MsrDeltas = 0;
+  bool ThrEmptyPending = false;  // the THR-empty interrupt condition
+  bool Receiving = false;
+  bool IrqOut = false;
+
+  std::uint64_t Time = 0;  // crystal cycles: the moment the UART is at
+  std::uint64_t ShiftEnd = 0;
+  std::uint64_t ReceiveEnd = 0;
+  std::uint64_t HangUpAt = NoEvent;
+};
+
+}  // namespace pc

@@ -1,0 +1,33 @@
+#include "serial/serial_driver.h"
+
+#include "pc/cpu.h"
+#include "pc/io_ports.h"
+#include "serial/com_port.h"
+#include "serial/irq_slot.h"
+#include "serial/uart_registers.h"
+
+namespace serial {
+
+pc::ExitHandler SavedExitHandler = nullptr;
+
+void SerialInit() {
+  IrqSlots.fill(IrqSlot{});
+  SavedExitHandler = pc::GetExitHandler();
+  pc::SetExitHandler(&SerialExit);
+}
+
+void SerialExit() {
+  pc::SetExitHandler(SavedExitHandler);
+  for (std::uint8_t irq = 0; irq < IrqSlots.size(); ++irq) {
+    pc::DisableInterrupts();
+    for (const ComPort* port = IrqSlots[irq].First; port; port = port->Next) {
+      pc::Out(port->Base + Mcr, 0x00);
+      ChangeRegister(port->Base + Lcr, 0x7F);
+      pc::Out(port->Base + Ier, 0x00);
+    }
+    if (IrqSlots[irq].SavedVector) GiveBackIrq(irq);
+    pc::EnableInterrupts();
+  }
+}
+
+}  // namespace serial

@@ -1,0 +1,87 @@
+#include "serial/serial_interrupt.h"
+
+#include <utility>
+
+#include "pc/io_ports.h"
+#include "serial/com_port.h"
+#include "serial/irq_slot.h"
+#include "serial/uart_registers.h"
+
+namespace serial {
+namespace {
+
+void ReceiveByte(ComPort& port) {
+  const std::uint8_t byte = pc::In(port.Base + Rbr);
+  RingBuffer& rx = port.RxBuffer;
+  if (rx.Count >= rx.Size) {
+    port.RxOverflow = true;
+    return;
+  }
+  StoreAtHead(rx, byte);
+  IncreaseCount(rx);
+}
+
+void SendNextByte(ComPort& port) {
+  RingBuffer& tx = port.TxBuffer;
+  if (tx.Count == 0) {
+    port.TxBusy = false;
+    return;
+  }
+  pc::Out(port.Base + Thr, TakeAtTail(tx));
+  DecreaseCount(tx);
+}
+
+// The 8250 and 16450 identify 4, 2, 6 and 0. A 16550 whose FIFOs an
+// earlier program left on also sets bits 6 and 7, and reports a character
+// time-out as 0x0C; such a value is read by its low four bits, the time-out
+// as received data, so that the FIFO is emptied a byte an event as well.
+void Serve(ComPort& port, std::uint8_t identification) {
+  switch (identification & 0x0F) {
+    case 0x04:
+    case 0x0C: ReceiveByte(port); break;
+    case 0x02: SendNextByte(port); break;
+    case 0x06:
+      port.LineStatus = pc::In(port.Base + Lsr);
+      port.LineStatusSeen = true;
+      break;
+    case 0x00:
+      port.ModemStatus = pc::In(port.Base + Msr);
+      port.ModemStatusSeen = true;
+      break;
+    default: break;
+  }
+}
+
+template <std::uint8_t Irq>
+void IrqEntry() {
+  SerialInterrupt(Irq);
+}
+
+template <std::size_t... Index>
+constexpr std::array<pc::InterruptHandler, 15> MakeIrqEntries(std::index_sequence<Index...>) {
+  return {&IrqEntry<static_cast<std::uint8_t>(Index + 1)>...};
+}
+
+}  // namespace
+
+const std::array<pc::InterruptHandler, 15> IrqEntries = MakeIrqEntries(std::make_index_sequence<15>{});
+
+void SerialInterrupt(std::uint8_t irq) {
+  bool claimed = false;
+  IrqSlot& slot = IrqSlots[irq];
+  for (ComPort* port = slot.First; port; port = port->Next) {
+    // A port is left only when its IIR shows nothing pending.
+    for (std::uint8_t id = pc::In(port->Base + Iir); !(id & 0x01); id = pc::In(port->Base + Iir)) {
+      claimed = true;
+      Serve(*port, id);
+    }
+  }
+  if (!claimed && !slot.WasMasked) {  // the line was live: the interrupt is its previous owner's
+    pc::CallHandler(slot.SavedVector);
+    return;
+  }
+  if (irq >= 8) pc::Out(SlavePic, EndOfInterrupt);
+  pc::Out(MasterPic, EndOfInterrupt);
+}
+
+}  // namespace serial

@@ -1,0 +1,99 @@
+"""A text kept between runs: loaded from a file made elsewhere, a line
+typed, saved, the program quit and started again in the same directory,
+loaded back and shown in the page editor."""
+import os
+import shutil
+import sys
+import tempfile
+import unittest
+
+from quendar_tmux import Quendar, main_args
+
+BINARY, _ = main_args()
+
+# Made elsewhere: small letters in the name, code page 437 bytes, lone CR
+# and CR LF line ends.
+ELSEWHERE = b"2\r30\r\n25\r\n3\r\nLe d\x82part\r\n\r\n\x85 bient\x93t\r\n"
+# With a second line typed, as QUENDAR writes it: whole pages, CR LF.
+SAVED = b"2\r\n30\r\n25\r\n4\r\nLe d\x82part\r\najout\x82\r\n\x85 bient\x93t\r\n\r\n"
+
+
+class Files(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="quendar-e2e-files-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+        with open(os.path.join(self.dir, "depart.zrt"), "wb") as f:
+            f.write(ELSEWHERE)
+
+    def run_quendar(self):
+        q = Quendar(BINARY, workdir=self.dir).start()
+        self.addCleanup(q.close)
+        q.wait_for("MENU:")
+        return q
+
+    def load(self, q, name, lines):
+        q.keys("Enter")
+        q.wait_for("Remise à zéro ? O/N")
+        q.keys("o")
+        q.wait_for("Entrez le nom du fichier où le texte a été sauvegardé.")
+        q.type(name)
+        q.keys("Enter")
+        q.wait_for("Chargement terminé.")
+        self.assertEqual(q.text(22, 13, 25), "Nombre de lignes/page  :2")
+        self.assertEqual(q.text(22, 15, 24 + len(str(lines))), f"Nombre de lignes       :{lines}")
+        q.wait_for("MENU:")
+
+    def edit(self, q):
+        q.keys("Enter")  # SAISIE is highlighted after a load
+        q.wait_for("SAISIE DU TEXTE")
+
+    def leave_editor(self, q):
+        q.keys("C-End")
+        q.wait_for("MENU:")
+
+    def save(self, q, name, proposed):
+        q.keys("Right", "Right", "Right", "Enter")  # from SAISIE
+        q.wait_for("Entrez un nom pour la sauvegarde du texte en mémoire.")
+        q.type(name)
+        q.keys("Enter")
+        q.wait_for("Entrez le nombre de lignes à enregistrer dans le fichier.")
+        self.assertEqual(q.text(50, 13, 3), f"{proposed}".ljust(3, "."))
+        q.keys("Enter")
+        q.wait_for("Sauvegarde terminée.")
+        q.wait_for("MENU:")
+
+    def quit(self, q):
+        q.keys("Right", "Enter")
+        q.wait_for("Quitter QUENDAR ? O/N")
+        q.keys("o")
+        self.assertEqual(q.exit_status(), 0)
+
+    def read(self, name):
+        with open(os.path.join(self.dir, name), "rb") as f:
+            return f.read()
+
+    def test_a_saved_text_is_there_after_a_new_start(self):
+        q = self.run_quendar()
+        self.load(q, "depart", 3)
+        self.edit(q)
+        q.keys("Down")
+        q.type("ajouté")
+        self.leave_editor(q)
+        self.save(q, "copie", 3)
+        self.quit(q)
+        self.assertEqual(self.read("COPIE.ZRT"), SAVED)
+
+        q = self.run_quendar()
+        self.load(q, "copie", 4)
+        self.edit(q)
+        q.wait_until(lambda: (q.text(16, 3, 9), q.text(16, 4, 6)) == ("Le départ", "ajouté"), "the saved lines")
+        self.leave_editor(q)
+        self.save(q, "retour", 4)
+        self.quit(q)
+        self.assertEqual(self.read("RETOUR.ZRT"), SAVED)
+        harness = {".status", ".stty.before", ".stty.after"}
+        self.assertEqual(sorted(set(os.listdir(self.dir)) - harness), ["COPIE.ZRT", "RETOUR.ZRT", "depart.zrt"])
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0]])

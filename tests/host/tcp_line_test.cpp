@@ -1,0 +1,100 @@
+#include "host/tcp_line.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "pc/console.h"
+#include "pc/uart8250.h"
+#include "serial/com_port.h"
+#include "support/real_line_platform.h"
+
+namespace {
+
+constexpr std::uint16_t Com3 = 0x3E8;
+
+// A listening socket on loopback, with COM3 wired to it.
+class TcpLine : public ::testing::Test {
+ protected:
+  TcpLine() {
+    Listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    EXPECT_EQ(::bind(Listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+    EXPECT_EQ(::listen(Listener, 1), 0);
+    ::getsockname(Listener, reinterpret_cast<sockaddr*>(&address), &length);
+    Address = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    ::setenv("QUENDAR_COM3", ("tcp:" + Address).c_str(), 1);
+  }
+  ~TcpLine() override {
+    ::unsetenv("QUENDAR_COM3");
+    if (Server >= 0) ::close(Server);
+    if (Listener >= 0) ::close(Listener);
+  }
+
+  bool Accept() {
+    pollfd p{Listener, POLLIN, 0};
+    if (::poll(&p, 1, test::RealLinePlatform::MaxWaitMs) != 1) return false;
+    Server = ::accept4(Listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    return Server >= 0;
+  }
+  // What the server reads until it has count bytes or the connection ends;
+  // the program runs meanwhile.
+  std::string ServerReads(std::size_t count) {
+    std::string bytes;
+    char buffer[256];
+    while (bytes.size() < count) {
+      const long n = ::recv(Server, buffer, sizeof buffer, 0);
+      if (n == 0) break;
+      if (n > 0) {
+        bytes.append(buffer, static_cast<std::size_t>(n));
+      } else {
+        m.Machine.Idle();
+      }
+    }
+    return bytes;
+  }
+
+  int Listener = -1;
+  int Server = -1;
+  std::string Address;
+  test::RealLineMachine m;
+  serial::ComPort Port;
+};
+
+TEST_F(TcpLine, AConnectionCarriesTheBytesBothWaysAndEndsWhenDtrDrops) {
+  ASSERT_NE(serial::Open(Port, Com3, 4, 24, 0x1A, 100, 100), nullptr);
+  ASSERT_TRUE(Accept());
+  ASSERT_EQ(::send(Server, "#", 1, 0), 1);
+  std::uint8_t byte = 0;
+  while (!serial::GetByte(Port, byte)) m.Machine.Idle();
+  EXPECT_EQ(byte, '#');
+  for (char c : std::string("ligne 1\r\n"))
+    while (!serial::PutByte(Port, static_cast<std::uint8_t>(c))) m.Machine.Idle();
+  EXPECT_EQ(ServerReads(9), "ligne 1\r\n");
+  serial::Close(Port);
+  pc::Delay(pc::HangUpMs + 20);
+  char rest;
+  EXPECT_EQ(::recv(Server, &rest, 1, 0), 0) << "the connection was closed";
+}
+
+TEST_F(TcpLine, ARefusedConnectionLeavesThePortAbsent) {
+  ::close(Listener);  // nothing listens there any more
+  Listener = -1;
+  EXPECT_EQ(serial::Open(Port, Com3, 4, 24, 0x1A, 10, 10), nullptr);
+  host::EventLoop loop;
+  EXPECT_EQ(host::TcpLine::Connect(Address, loop), nullptr);
+  EXPECT_EQ(host::TcpLine::Connect("no port", loop), nullptr);
+}
+
+}  // namespace

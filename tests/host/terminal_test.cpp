@@ -1,0 +1,205 @@
+#include "host/terminal.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <stdexcept>
+
+#include "host/host_platform.h"
+#include "pc/exit_chain.h"
+#include "pc/machine.h"
+#include "support/pty_child.h"
+
+namespace {
+
+constexpr std::string_view TakeOver = "\x1b[?1049h\x1b[?7l\x1b[?2004h";
+constexpr std::string_view GiveBack = "\x1b[0 q\x1b[?2004l\x1b[?7h\x1b[0m\x1b[?25h\x1b[?1049l";
+constexpr std::string_view MouseOn = "\x1b[?1003h\x1b[?1006h";
+constexpr std::string_view MouseOff = "\x1b[?1006l\x1b[?1003l";
+
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
+}
+
+host::Terminal& OpenTerminal(bool mouse = false) {
+  static host::Terminal terminal;
+  std::string error;
+  if (!terminal.Open(mouse, error)) std::_Exit(99);
+  return terminal;
+}
+
+// The host as the program has it: a machine that shows its screen and
+// idles until a key comes, then ends.
+[[noreturn]] void RunHost(const std::function<void(pc::Machine&)>& start = [](pc::Machine&) {}) {
+  host::HostPlatform platform;
+  std::string error;
+  if (!platform.Start(error)) std::_Exit(99);
+  pc::Machine machine(platform, platform.Mono());
+  pc::SetCurrent(&machine);
+  start(machine);
+  while (!machine.Keys.Waiting()) machine.Idle();
+  pc::Halt(0);
+}
+
+volatile int NeverReached = -1;
+
+int Recurse(int depth) {
+  volatile char frame[256];
+  frame[0] = static_cast<char>(depth);
+  if (depth == NeverReached) return 0;
+  return Recurse(depth + 1) + frame[0];
+}
+
+struct WayOut {
+  const char* Name;
+  std::function<void()> Body;
+  int Signal;  // the signal that ends the child, or 0
+  int Status;  // else its exit status
+};
+
+std::ostream& operator<<(std::ostream& out, const WayOut& w) { return out << w.Name; }
+
+class TerminalWayOut : public testing::TestWithParam<WayOut> {};
+
+TEST_P(TerminalWayOut, GivesTheTerminalBackAsItWas) {
+  test::PtyChild child(80, 25, GetParam().Body);
+  int status = child.Finish();
+  if (GetParam().Signal != 0) {
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), GetParam().Signal);
+  } else {
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), GetParam().Status);
+  }
+  std::size_t taken = child.Output.rfind(TakeOver);
+  ASSERT_NE(taken, std::string::npos);
+  EXPECT_NE(child.Output.find(GiveBack, taken), std::string::npos) << testing::PrintToString(child.Output.substr(taken));
+  EXPECT_TRUE(SameSettings(child.Settings(), child.Before));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, TerminalWayOut,
+    testing::Values(WayOut{"Close", [] { OpenTerminal().Close(); }, 0, 0},
+                    WayOut{"SegmentationFault", [] { OpenTerminal(), std::raise(SIGSEGV); }, SIGSEGV, 0},
+                    WayOut{"FloatingPointError", [] { OpenTerminal(), std::raise(SIGFPE); }, SIGFPE, 0},
+                    WayOut{"StackOverflow", [] { OpenTerminal(), Recurse(0); }, SIGSEGV, 0},
+                    WayOut{"Abort", [] { OpenTerminal(), std::abort(); }, SIGABRT, 0},
+                    WayOut{"UncaughtException", [] { OpenTerminal(), throw std::runtime_error("boom"); }, SIGABRT, 0},
+                    WayOut{"ProgramEnd", [] { RunHost([](pc::Machine&) { pc::Halt(3); }); }, 0, 3},
+                    WayOut{"Sigterm", [] { RunHost([](pc::Machine&) { std::raise(SIGTERM); }); }, 0, 128 + SIGTERM},
+                    WayOut{"Sighup", [] { RunHost([](pc::Machine&) { std::raise(SIGHUP); }); }, 0, 128 + SIGHUP},
+                    WayOut{"Sigint", [] { RunHost([](pc::Machine&) { std::raise(SIGINT); }); }, 0, 128 + SIGINT}),
+    [](const testing::TestParamInfo<WayOut>& info) { return info.param.Name; });
+
+TEST(Terminal, SaysWhatExceptionEndedTheProgramOnceTheTerminalIsBack) {
+  test::PtyChild child(80, 25, [] { OpenTerminal(), throw std::runtime_error("disk on fire"); });
+  child.Finish();
+  std::size_t back = child.Output.find(GiveBack);
+  ASSERT_NE(back, std::string::npos);
+  EXPECT_NE(child.Output.find("quendar: disk on fire", back), std::string::npos);
+}
+
+TEST(Terminal, MouseTrackingOnlyWhenAskedAndOffBeforeTheRest) {
+  for (const char* wanted : {"1", "0", ""}) {
+    test::PtyChild child(80, 25, [wanted] {
+      ::setenv("QUENDAR_MOUSE", wanted, 1);
+      RunHost([](pc::Machine&) { pc::Halt(0); });
+    });
+    child.Finish();
+    bool mouse = std::string_view(wanted) == "1";
+    EXPECT_EQ(child.Output.find(MouseOn) != std::string::npos, mouse) << "QUENDAR_MOUSE=" << wanted;
+    EXPECT_EQ(child.Output.find(std::string(MouseOff) + std::string(GiveBack)) != std::string::npos, mouse)
+        << "QUENDAR_MOUSE=" << wanted;
+  }
+}
+
+TEST(Terminal, ASmallTerminalShowsTheNoticeThenTheScreenOnceLargeEnough) {
+  test::PtyChild child(40, 10, [] {
+    RunHost([](pc::Machine& machine) {
+      std::string_view text = "READY";
+      for (std::size_t i = 0; i < text.size(); ++i)
+        machine.Video.Put(static_cast<int>(i) + 1, 1, pc::Cell{static_cast<std::uint8_t>(text[i]), 0x07});
+    });
+  });
+  ASSERT_TRUE(child.ReadUntil("QUENDAR"));
+  std::size_t notice = child.Output.find("QUENDAR");
+  EXPECT_EQ(child.Output.find("READY"), std::string::npos);
+  child.Resize(80, 25);
+  ASSERT_TRUE(child.ReadUntil("READY", notice));
+  child.Send("q");
+  int status = child.Finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+// Also when SIGHUP never comes (a parent may have blocked it, and the
+// block outlives exec): the terminal's input tells.
+TEST(Terminal, AClosedTerminalEndsTheProgramAsAHangUp) {
+  for (bool blockHangUp : {false, true}) {
+    test::PtyChild child(80, 25, [blockHangUp] {
+      sigset_t signals;
+      sigemptyset(&signals);
+      if (blockHangUp) sigaddset(&signals, SIGHUP);
+      ::sigprocmask(SIG_BLOCK, &signals, nullptr);
+      RunHost();
+    });
+    ASSERT_TRUE(child.ReadUntil(TakeOver));
+    child.HangUp();
+    int status = child.Finish();
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status << (blockHangUp ? " with SIGHUP blocked" : "");
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGHUP);
+  }
+}
+
+// The notice, decoded back into its lines.
+std::vector<std::u32string> NoticeLines(const std::string& bytes) {
+  std::vector<std::u32string> lines(1);
+  std::size_t start = bytes.find("\x1b[?25l");
+  for (std::size_t i = start + 6; i < bytes.size();) {
+    auto lead = static_cast<unsigned char>(bytes[i]);
+    if (bytes.compare(i, 2, "\r\n") == 0) {
+      lines.emplace_back();
+      i += 2;
+      continue;
+    }
+    std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
+    lines.back() += c;
+    i += length;
+  }
+  return lines;
+}
+
+std::u32string Wide(const std::string& ascii) { return std::u32string(ascii.begin(), ascii.end()); }
+
+TEST(SizeNotice, FitsTheTerminalAndNamesBothSizes) {
+  struct Size {
+    int Columns, Rows;
+  };
+  for (Size size : {Size{79, 25}, Size{80, 24}, Size{40, 10}, Size{25, 8}, Size{10, 30}}) {
+    std::vector<std::u32string> lines = NoticeLines(host::SizeNotice(size.Columns, size.Rows));
+    ASSERT_LE(lines.size(), static_cast<std::size_t>(size.Rows));
+    // Lines break where spaces were: joined again, they give the text.
+    std::u32string text;
+    for (const std::u32string& line : lines) {
+      EXPECT_LE(line.size(), static_cast<std::size_t>(size.Columns)) << size.Columns << "x" << size.Rows;
+      text += (text.empty() ? U"" : U" ") + line;
+    }
+    EXPECT_NE(text.find(U"80 \u00D7 25"), std::u32string::npos) << size.Columns << "x" << size.Rows;
+    EXPECT_NE(text.find(Wide(std::to_string(size.Columns)) + U" \u00D7 " + Wide(std::to_string(size.Rows))),
+              std::u32string::npos)
+        << size.Columns << "x" << size.Rows;
+  }
+}
+
+TEST(SizeNotice, ShowsWhatFitsOnATinyTerminal) {
+  std::vector<std::u32string> lines = NoticeLines(host::SizeNotice(12, 2));
+  EXPECT_EQ(lines.size(), 2u);
+  for (const std::u32string& line : lines) EXPECT_LE(line.size(), 12u);
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+#include "support/real_line_platform.h"
+
+#include <time.h>
+
+#include <algorithm>
+
+#include "host/serial_lines.h"
+#include "serial/serial_driver.h"
+
+namespace test {
+
+std::uint64_t RealLinePlatform::NowMs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1000 + static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
+}
+
+void RealLinePlatform::Wait(pc::Machine&, std::uint64_t deadlineMs) {
+  const std::uint64_t now = NowMs();
+  if (deadlineMs == pc::NoDeadline) {
+    if (!Loop.RunOnce(MaxWaitMs)) throw NothingCame{};
+    return;
+  }
+  Loop.RunOnce(deadlineMs > now ? static_cast<int>(std::min<std::uint64_t>(deadlineMs - now, MaxWaitMs)) : 0);
+}
+
+std::unique_ptr<pc::SerialLine> RealLinePlatform::OpenSerialLine(int comNumber) {
+  return host::OpenSerialLine(comNumber, Loop);
+}
+
+RealLineMachine::RealLineMachine() {
+  pc::SetCurrent(&Machine);
+  serial::SerialInit();
+}
+
+RealLineMachine::~RealLineMachine() { pc::SetCurrent(nullptr); }
+
+}  // namespace test

@@ -1,0 +1,36 @@
+#pragma once
+// The far end of a COM port in tests: what the program sent and when, how
+// it programmed the line and set DTR and RTS, and bytes to send it. A peer
+// outlives the machine that it is wired to.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/serial_line.h"
+
+namespace test {
+
+class SerialPeer {
+ public:
+  // The line that the UART gets when it opens, or nullptr if Refuse.
+  std::unique_ptr<pc::SerialLine> Connect(const std::uint64_t& clockMs);
+  bool Connected() const { return Line != nullptr; }
+  // Bytes to the program; lost while no line is open.
+  void Say(std::string_view bytes);
+
+  bool Refuse = false;  // the line cannot be opened
+  int Connections = 0;
+  std::string Heard;                     // every byte the program sent
+  std::vector<std::uint64_t> HeardAtMs;  // when each one left the UART
+  pc::LineFormat Format;
+  bool Dtr = false;
+  bool Rts = false;
+
+ private:
+  friend class PeerLine;
+  pc::SerialLine* Line = nullptr;
+};
+
+}  // namespace test
