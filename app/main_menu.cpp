@@ -59,7 +59,7 @@ void StartModules() {
   screen::WindowStart();
   fields::SetFieldDefaults();
   RescueStart();
-  serial::SerialInit();
+  serial::SerialInit();  // last, so that its exit handler runs first
 }
 
 void MainMenuPass() {

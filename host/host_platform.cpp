@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "host/cp437.h"
+#include "host/serial_lines.h"
 #include "pc/exit_chain.h"
 #include "pc/machine.h"
 
@@ -37,10 +38,7 @@ bool HostPlatform::Start(std::string& error) {
   Loop.Watch(Signals.Fd(), [this] {
     if (Waiting) HandleSignals(*Waiting);
   });
-  Loop.Watch(Tty.InputFd(), [this] {
-    if (Waiting) ReadTerminal(*Waiting);
-  });
-  LargeEnough = CheckSize();
+  CheckSize();
   return true;
 }
 
@@ -65,7 +63,7 @@ void HostPlatform::ReadTerminal(pc::Machine& machine) {
   const std::string bytes = Tty.ReadAvailable();
   if (bytes.empty()) {
     // Readable yet empty: the terminal is gone, and would wake every wait.
-    if (Tty.HungUp()) pc::Halt(128 + SIGHUP);
+    if (Tty.HungUp()) pc::Stop(128 + SIGHUP);
     return;
   }
   for (const InputEvent& event : Parser.Feed(bytes, NowMs())) Deliver(machine, event);
@@ -89,7 +87,7 @@ void HostPlatform::HandleSignals(pc::Machine& machine) {
   for (int signal : Signals.Take()) {
     switch (signal) {
       case SIGWINCH:
-        LargeEnough = CheckSize();
+        CheckSize();
         Writer.Invalidate();
         if (LargeEnough) Present(machine.Video);
         break;
@@ -105,11 +103,19 @@ void HostPlatform::HandleSignals(pc::Machine& machine) {
   }
 }
 
-bool HostPlatform::CheckSize() {
+void HostPlatform::CheckSize() {
   int columns = 0, rows = 0;
-  if (!Tty.Size(columns, rows) || (columns >= NeededColumns && rows >= NeededRows)) return true;
-  Tty.Write(SizeNotice(columns, rows));
-  return false;
+  LargeEnough = !Tty.Size(columns, rows) || (columns >= NeededColumns && rows >= NeededRows);
+  if (!LargeEnough) Tty.Write(SizeNotice(columns, rows));
+  // Keys typed while the screen cannot be seen wait in the terminal until
+  // it can, rather than editing the text blind.
+  if (LargeEnough) {
+    Loop.Watch(Tty.InputFd(), [this] {
+      if (Waiting) ReadTerminal(*Waiting);
+    });
+  } else {
+    Loop.Forget(Tty.InputFd());
+  }
 }
 
 void HostPlatform::Present(const pc::VideoMemory& video) {
@@ -121,6 +127,10 @@ void HostPlatform::Tone(unsigned hz) {
   // The terminal's bell stands in for the speaker: one ring per tone.
   if (hz != 0 && !Sounding) Tty.Write("\a");
   Sounding = hz != 0;
+}
+
+std::unique_ptr<pc::SerialLine> HostPlatform::OpenSerialLine(int comNumber) {
+  return host::OpenSerialLine(comNumber, Loop);
 }
 
 void HostPlatform::Terminate(int status, const std::vector<std::string>& lines) {

@@ -26,14 +26,16 @@ class HostPlatform : public pc::Platform {
   void Present(const pc::VideoMemory& video) override;
   void Tone(unsigned hz) override;
   [[noreturn]] void Terminate(int status, const std::vector<std::string>& lines) override;
+  std::unique_ptr<pc::SerialLine> OpenSerialLine(int comNumber) override;
   pc::FileSystem& Files() override { return Disk; }
 
  private:
   void ReadTerminal(pc::Machine& machine);
   void Deliver(pc::Machine& machine, const InputEvent& event);
   void HandleSignals(pc::Machine& machine);
-  // Whether the terminal is large enough; shows the message when not.
-  bool CheckSize();
+  // Whether the terminal is large enough (LargeEnough); shows the message
+  // and holds the keys back when not.
+  void CheckSize();
 
   Terminal Tty;
   AnsiWriter Writer;

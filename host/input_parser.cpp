@@ -314,9 +314,11 @@ InputParser::Step InputParser::ParseCsi(std::string_view input, bool flush) cons
   std::size_t end = 2;
   while (end < input.size() && IsParameter(input[end])) ++end;
   while (end < input.size() && IsIntermediate(input[end])) ++end;
+  // Past the longest key the rest is skipped, the same whether the sequence
+  // came in one read or was cut there.
+  if (end > MaxSequence) return Step{end, {}, true};
   if (end == input.size()) {
     if (input.size() == 2 && flush) return Step{2, *AltKey('[')};
-    if (input.size() > MaxSequence) return Step{input.size(), {}, true};
     return Step{0};
   }
   char final = input[end];
@@ -367,9 +369,10 @@ InputParser::Step InputParser::ParseSs3(std::string_view input, bool flush) cons
   std::size_t end = 2;
   // Some terminals put the modifier between SS3 and the final.
   while (end < input.size() && ((input[end] >= '0' && input[end] <= '9') || input[end] == ';')) ++end;
+  if (end > MaxSequence) return Step{end, {}, true};
   if (end == input.size()) {
     if (input.size() == 2 && flush) return Step{2, *AltKey('O')};
-    return input.size() > MaxSequence ? Step{input.size(), {}, true} : Step{0};
+    return Step{0};
   }
   char final = input[end];
   if (!IsFinal(final)) return Step{end};

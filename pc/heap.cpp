@@ -1,5 +1,7 @@
 #include "pc/heap.h"
 
+#include <iterator>
+
 #include "pc/machine.h"
 
 namespace pc {

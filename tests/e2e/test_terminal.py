@@ -24,8 +24,16 @@ class Terminal(unittest.TestCase):
         q.wait_for("80 × 25")
         q.resize(80, 25)
         q.wait_until(lambda: q.rows() == before, "the screen drawn again")
+        # A key typed while the screen cannot be seen waits until it can.
+        q.resize(70, 20)
+        q.wait_for("80 × 25")
         q.keys("n")
+        q.settle(0.5)
+        self.assertTrue(any("80 × 25" in r for r in q.rows()))
+        q.resize(80, 25)
         q.wait_for("MENU:")
+        q.wait_until(lambda: "".join(c.char for c in q.cells()[15] if c.fg == 15 and c.bg == 0).strip() == "SAUVER",
+                     "SAUVER highlighted")
 
     def test_stops_from_outside_restore_the_terminal(self):
         for signum in (signal.SIGTERM, signal.SIGHUP):

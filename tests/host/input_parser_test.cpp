@@ -151,6 +151,11 @@ const InputCase Cases[] = {
     {"UnknownSs3", "\x1bOz", {}},
     {"BrokenByAControlByte", "\x1b[1;\rx", {Enter, Key('x', 45)}},
     {"OverLong", "\x1b[" + std::string(100, '1') + "~x", {Key('x', 45)}},
+    // Cut or whole, what lies past the longest key is skipped up to its final.
+    {"OverLongMouseReport", "\x1b[<0;10;5" + std::string(30, '?') + "my", {Key('y', 21)}},
+    {"OverLongSs3", "\x1bO" + std::string(40, '5') + "Ay", {Key('y', 21)}},
+    {"OverLongSs3BrokenByAParameter", "\x1bO" + std::string(40, '1') + "<Ay", {Key('y', 21)}},
+    {"OverLongCsiParameterAfterIntermediate", "\x1b[" + std::string(40, '1') + " 1Ay", {Key('y', 21)}},
     // Bracketed paste.
     {"Paste", "\x1b[200~ab\x1b[201~", {Key('a', 30), Key('b', 48)}},
     {"PasteWithLineEnds", "\x1b[200~a\r\nb\nc\x1b[201~", {Key('a', 30), Enter, Key('b', 48), Enter, Key('c', 46)}},

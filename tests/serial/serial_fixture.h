@@ -20,9 +20,6 @@ class SerialFixture : public ::testing::Test {
  protected:
   SerialFixture() {
     for (int i = 0; i < 4; ++i) t.Platform.Peers[i] = &Peers[i];
-    // The start-up may already have started the driver; a second SerialInit
-    // would register SerialExit as its own predecessor.
-    if (pc::GetExitHandler() != &serial::SerialExit) serial::SerialInit();
   }
 
   serial::ComPort* OpenCom1(std::uint16_t rxSize = 100, std::uint16_t txSize = 100) {

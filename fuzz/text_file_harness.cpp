@@ -1,0 +1,121 @@
+#include "fuzz/text_file_harness.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "app/main_menu.h"
+#include "document/file_dialogs.h"
+#include "document/text_file.h"
+#include "document/text_store.h"
+#include "support/store_invariants.h"
+#include "support/test_machine.h"
+
+namespace fuzz {
+namespace {
+
+namespace k = test::keys;
+using namespace document;
+
+struct Snapshot {
+  std::uint8_t LinesPerPage;
+  std::array<std::uint8_t, MaxLinesPerPage + 1> LineLengths;
+  std::uint16_t LinesUsed;
+  std::array<std::string, MaxLines + 1> TextLines;
+};
+
+Snapshot Take() { return Snapshot{LinesPerPage, LineLengths, LinesUsed, TextLines}; }
+
+// What a completed load (MenuChoice 2) is steered to.
+constexpr std::uint8_t AfterLoad = 2;
+
+// Runs the load dialog on the file NAME.ZRT; the notice box of a refusal is
+// closed by the Esc after the name. stopped: the program stopped on a
+// number that it could not read.
+std::optional<std::string> Load(test::TestMachine& machine, const std::string& name, bool& stopped) {
+  app::MenuChoice = 3;
+  machine.Script("O" + name);
+  machine.Script({k::Enter, k::Esc});
+  stopped = false;
+  try {
+    if (test::RunUntilScriptEnds(LoadText)) return "the load dialog waited for more keys";
+  } catch (const test::ProgramEnded& end) {
+    // An orderly stop on a bad number is allowed; no other end is.
+    if (end.Status != InvalidNumber) return "the program ended with status " + std::to_string(end.Status);
+    stopped = true;
+  }
+  // The Esc was not needed when the load went through.
+  machine.Platform.Script.clear();
+  machine.Machine.Keys.Clear();
+  return test::StoreProblem();
+}
+
+std::optional<std::string> LoadedProblem() {
+  for (int n = 1; n <= MaxLines; ++n) {
+    const std::string& line = TextLines[n];
+    if (n > LinesUsed && !line.empty()) return "line " + std::to_string(n) + " past LinesUsed is not empty";
+    if (line.find_first_of("\r\x1A") != std::string::npos)
+      return "line " + std::to_string(n) + " holds a CR or a Ctrl-Z";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> ResetProblem() {
+  const Snapshot now = Take();
+  if (now.LinesPerPage != DefaultLinesPerPage) return "a text not loaded left LinesPerPage " + std::to_string(now.LinesPerPage);
+  for (int p = 1; p <= MaxLinesPerPage; ++p)
+    if (now.LineLengths[p] != DefaultLineLength) return "a text not loaded left a length at " + std::to_string(p);
+  for (int n = 1; n <= MaxLines; ++n)
+    if (!now.TextLines[n].empty()) return "a text not loaded left line " + std::to_string(n);
+  return std::nullopt;
+}
+
+// Saves the loaded text under SAME with the count proposed, loads it back
+// and compares.
+std::optional<std::string> RoundTripProblem(test::TestMachine& machine) {
+  const Snapshot before = Take();
+  machine.Script("SAME");
+  machine.Script({k::Enter, k::Enter});
+  if (test::RunUntilScriptEnds(SaveText)) return "the save dialog waited for more keys";
+  if (!machine.Platform.Disk().Has("SAME.ZRT")) return "the save wrote no file";
+  bool stopped = false;
+  if (auto problem = Load(machine, "SAME", stopped)) return problem;
+  if (stopped || app::MenuChoice != AfterLoad) return "a file just saved does not load";
+  const Snapshot after = Take();
+  if (after.LinesPerPage != before.LinesPerPage) return "lines per page changed by a save and a load";
+  for (int p = 1; p <= before.LinesPerPage; ++p)
+    if (after.LineLengths[p] != before.LineLengths[p]) return "the length at " + std::to_string(p) + " changed";
+  const int saved = std::min(WholePages(before.LinesUsed), MaxLines);
+  if (after.LinesUsed != saved)
+    return "LinesUsed " + std::to_string(before.LinesUsed) + " came back as " + std::to_string(after.LinesUsed);
+  for (int n = 1; n <= MaxLines; ++n)
+    if (after.TextLines[n] != before.TextLines[n]) return "line " + std::to_string(n) + " changed by a save and a load";
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> CheckTextFile(const std::uint8_t* data, std::size_t size) {
+  test::TestMachine machine;
+  // The program's state at its start, as RunProgram leaves it.
+  ResetText();
+  LinesPerPage = 0;
+  LinesUsed = 1;
+  FileName = "SANSNOM";
+
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  test::TestDisk& disk = machine.Platform.Disk();
+  disk.Put("FUZZ.ZRT", bytes);
+  bool stopped = false;
+  if (auto problem = Load(machine, "FUZZ", stopped)) return problem;
+  if (disk.Get("FUZZ.ZRT") != bytes) return std::string("loading changed the file");
+  if (disk.Names() != std::vector<std::string>{"FUZZ.ZRT"}) return std::string("loading made a file");
+  if (stopped) return std::nullopt;
+  if (app::MenuChoice != AfterLoad) return ResetProblem();
+  if (auto problem = LoadedProblem()) return problem;
+  // A loaded text with no format defined cannot be saved.
+  if (LinesPerPage == 0 || LinesUsed == 0) return std::nullopt;
+  return RoundTripProblem(machine);
+}
+
+}  // namespace fuzz
