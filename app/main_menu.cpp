@@ -15,6 +15,7 @@
 #include "screen/key_reader.h"
 #include "screen/windows.h"
 #include "serial/serial_driver.h"
+#include "serial/transmit_dialog.h"
 
 namespace app {
 
@@ -35,6 +36,7 @@ void RunItem(std::uint8_t item) {
     case 1: document::DefineFormat(); break;
     case 2: document::EditText(); break;
     case 3: document::LoadText(); break;
+    case 4: serial::TransmitText(); break;
     case 5: document::SaveText(); break;
     case 6: QuitConfirmation(); break;
     default: break;

@@ -153,6 +153,7 @@ struct Session {
   std::optional<Clock::time_point> GoAheadAt;
   tools::ReceivedLines Lines;
   long Bytes = 0;
+  Clock::time_point FirstByteAt, LastByteAt;
 };
 
 int MsUntil(Clock::time_point when) {
@@ -171,6 +172,8 @@ void ShowLine(int number, const std::string& text) { std::printf("%4d  %s\n", nu
 void Receive(Session& session, const char* bytes, std::size_t count) {
   if (session.RawFd >= 0 && write(session.RawFd, bytes, count) != static_cast<ssize_t>(count))
     FailSystem("writing the raw file");
+  session.LastByteAt = Clock::now();
+  if (session.Bytes == 0) session.FirstByteAt = session.LastByteAt;
   session.Bytes += static_cast<long>(count);
   const int first = session.Lines.Count + 1;
   const auto lines = tools::TakeBytes(session.Lines, std::string_view(bytes, count));
@@ -190,11 +193,15 @@ void ShowEnd(const Session& session) {
   const std::string rest = tools::Unfinished(session.Lines);
   if (!rest.empty()) std::printf("      %s   (no CR LF)\n", rest.c_str());
   std::printf("connection closed: %ld bytes, %d lines\n", session.Bytes, session.Lines.Count);
+  if (session.Bytes < 2) return;
+  const double seconds = std::chrono::duration<double>(session.LastByteAt - session.FirstByteAt).count();
+  // The first byte starts the clock, so the rate counts the bytes after it.
+  std::printf("first to last byte: %.3f s, %.1f bytes/s\n", seconds, seconds > 0 ? (session.Bytes - 1) / seconds : 0.0);
 }
 
 // Serves one connection until it ends; false when a stop signal came.
 bool Serve(int fd, int rawFd, int goAheadAfterMs) {
-  Session session{fd, rawFd, std::nullopt, {}, 0};
+  Session session{fd, rawFd, std::nullopt, {}, 0, {}, {}};
   if (goAheadAfterMs >= 0) session.GoAheadAt = Clock::now() + std::chrono::milliseconds(goAheadAfterMs);
   bool open = true;
   while (open) {

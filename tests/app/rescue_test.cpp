@@ -85,6 +85,7 @@ TEST_F(Rescue, TheLineBeingTypedIsKeptToo) {
     }
     t.Machine.Keys.Push(t.Platform.Script.front());
     t.Platform.Script.pop_front();
+    return true;
   };
   t.Script("ab");
   try {

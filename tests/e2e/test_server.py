@@ -40,8 +40,9 @@ class Server(unittest.TestCase):
         self.assertEqual(proc.returncode, 0)
         lines = out.splitlines()
         self.assertRegex(lines[0], r"^connection from 127\.0\.0\.1:\d+$")
-        self.assertEqual(lines[1:], ['go-ahead "#" sent', "   1  été", "   2  ", "   3  \\x10coute",
+        self.assertEqual(lines[1:-1], ['go-ahead "#" sent', "   1  été", "   2  ", "   3  \\x10coute",
                                      "      fin   (no CR LF)", f"connection closed: {len(sent)} bytes, 3 lines"])
+        self.assertRegex(lines[-1], r"^first to last byte: \d+\.\d{3} s, \d+\.\d bytes/s$")
         with open(raw, "rb") as f:
             self.assertEqual(f.read(), sent)
 

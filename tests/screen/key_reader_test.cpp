@@ -48,6 +48,7 @@ class MouseReader : public testing::Test {
     t.Platform.OnWait = [this, act]() mutable {
       act(t.Machine.Mouse);
       t.Platform.OnWait = nullptr;
+      return true;
     };
     return screen::NextKey();
   }

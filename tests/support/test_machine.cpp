@@ -10,10 +10,7 @@ pc::Keystroke Ext(std::uint8_t scan) { return pc::Keystroke{0, scan}; }
 
 void TestPlatform::Wait(pc::Machine& machine, std::uint64_t deadlineMs) {
   if (deadlineMs <= Clock) return;  // a poll
-  if (OnWait) {
-    OnWait();
-    return;
-  }
+  if (OnWait && OnWait()) return;
   if (!machine.Keys.Waiting() && !Script.empty()) {
     machine.Keys.Push(Script.front());
     Script.pop_front();

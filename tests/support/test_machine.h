@@ -59,8 +59,9 @@ class TestPlatform : public pc::Platform {
   std::vector<std::uint64_t> Silences;
   int Presents = 0;
   // Runs at each wait that would block, before the script is consulted:
-  // where a test makes the outside world act.
-  std::function<void()> OnWait;
+  // where a test makes the outside world act. When it returns false the
+  // wait goes on as if it were not there.
+  std::function<bool()> OnWait;
 
   std::unique_ptr<pc::SerialLine> OpenSerialLine(int comNumber) override;
   // The far ends of COM1 to COM4; nullptr: nothing wired.

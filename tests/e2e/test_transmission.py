@@ -1,0 +1,96 @@
+"""A transmission in a real terminal, over TCP on loopback to the stand-in
+server: the bytes that arrive, a key during the wait, a refused
+connection."""
+import os
+import sys
+import tempfile
+import time
+import unittest
+
+from quendar_tmux import Quendar, main_args
+from stand_in_server import StandInServer, free_port
+
+BINARY, _ = main_args()
+
+
+class Transmission(unittest.TestCase):
+    def start(self, line):
+        q = Quendar(BINARY, env={"QUENDAR_COM1": line}).start()
+        self.addCleanup(q.close)
+        q.wait_for("MENU:")
+        return q
+
+    def highlighted(self, q):
+        row = q.cells()[15]
+        return "".join(c.char for c in row if c.fg == 15 and c.bg == 0).strip()
+
+    def define_and_type(self, q, text):
+        """A text of 20 lines a page whose first line is text."""
+        q.keys("Left", "Left", "Enter")
+        q.wait_for("Remise à zéro ? O/N")
+        q.keys("o")
+        q.wait_for("Nombre de lignes:")
+        q.keys("Escape")  # keeps 20 lines a page, every length 25
+        q.wait_until(lambda: self.highlighted(q) == "DEFINIR", "DEFINIR highlighted")
+        q.keys("Right", "Enter")
+        q.wait_for("SAISIE DU TEXTE")
+        q.type(text)
+        q.keys("Enter", "C-End")
+        q.wait_for("MENU:")
+
+    def open_transmission(self, q, speed, lines):
+        q.wait_until(lambda: self.highlighted(q) in ("SAISIE", "CHARGER"), "the menu")
+        while self.highlighted(q) != "TRANSMISSION":
+            q.keys("Right")
+            time.sleep(0.1)
+        q.keys("Enter")
+        q.wait_for("Port série à utiliser   :")
+        q.keys("Enter")
+        q.wait_for("Vitesse de transmission :")
+        q.type(speed)
+        q.keys("Enter")
+        q.wait_for("Nombre de lignes   :")
+        q.type(lines)
+        q.keys("Enter")
+
+    def test_accented_text_arrives_byte_for_byte(self):
+        raw = os.path.join(tempfile.mkdtemp(prefix="quendar-e2e-raw-"), "raw.bin")
+        server = StandInServer("--raw", raw)
+        self.addCleanup(server.close)
+        q = self.start(server.line)
+        self.define_and_type(q, "Un été où ça brûle, É")
+        self.open_transmission(q, "4800", "1")
+        server.wait_for("connection closed")
+        q.wait_until(lambda: self.highlighted(q) == "TRANSMISSION", "TRANSMISSION highlighted")
+        with open(raw, "rb") as f:
+            received = f.read()
+        first = b"Un \x19Bet\x19Be o\x19Au \x19Kca br\x19Cule, \x10\r\n"  # SS2, mark, letter; É on 7 bits
+        self.assertEqual(received, first + b"\r\n" * 19)  # the rest of the page, empty
+        self.assertIn("   1  Un été où ça brûle, \\x10\n", server.out)
+
+    def test_key_during_the_wait_closes_the_connection(self):
+        server = StandInServer("--no-go-ahead")
+        self.addCleanup(server.close)
+        q = self.start(server.line)
+        self.define_and_type(q, "x")
+        self.open_transmission(q, "1200", "1")
+        q.wait_for("ATTENTE...")
+        server.wait_for("connection from 127.0.0.1")
+        q.type("z")
+        server.wait_for("connection closed: 0 bytes, 0 lines")
+        q.wait_for("MENU:")
+        q.wait_until(lambda: self.highlighted(q) == "TRANSMISSION", "TRANSMISSION highlighted")
+        self.assertEqual(server.proc.wait(timeout=10), 0)
+
+    def test_refused_connection(self):
+        q = self.start(f"tcp:127.0.0.1:{free_port()}")
+        self.define_and_type(q, "x")
+        self.open_transmission(q, "1200", "1")
+        q.wait_for("Ouverture COM impossible")
+        self.assertIn("QUENDAR n'arrive pas à établir la communication.", q.row(23))
+        q.keys("Enter")
+        q.wait_until(lambda: self.highlighted(q) == "TRANSMISSION", "TRANSMISSION highlighted")
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0]])

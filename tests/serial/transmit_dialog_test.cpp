@@ -1,0 +1,401 @@
+#include "serial/transmit_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "document/text_store.h"
+#include "fields/field_settings.h"
+#include "serial/irq_slot.h"
+#include "serial/serial_fixture.h"
+
+namespace {
+
+constexpr std::uint8_t RedBox = 4 * 16 + 15;       // white on red
+constexpr std::uint8_t BlinkingStatus = 0x80 | RedBox;
+
+class TransmitText : public test::SerialFixture {
+ protected:
+  TransmitText() {
+    document::ResetText();
+    document::LinesUsed = 1;
+  }
+
+  // A text of linesPerPage lines a page whose first lines are lines.
+  static void DefineText(std::uint8_t linesPerPage, const std::vector<std::string>& lines) {
+    document::LinesPerPage = linesPerPage;
+    for (std::size_t i = 0; i < lines.size(); ++i) document::TextLines[i + 1] = lines[i];
+    document::LinesUsed = static_cast<std::uint16_t>(lines.size());
+  }
+
+  // The three answers, each ended by Enter.
+  void Answer(const std::string& port, const std::string& speed, const std::string& count) {
+    t.Script(port + "\r" + speed + "\r" + count + "\r");
+  }
+
+  // The far end's part: runs at each wait that would block while COM
+  // `com` is open; act returns whether it did anything.
+  void Server(std::function<bool()> act, int com = 1) {
+    t.Platform.OnWait = [this, act, com] { return Peers[com - 1].Connected() && act(); };
+  }
+  // Gives the go-ahead at the first such wait and remembers when.
+  void GivesTheGoAhead(int com = 1) {
+    Server([this, com, said = false]() mutable {
+      if (said) return false;
+      Peers[com - 1].Say("#");
+      said = true;
+      GoAheadAtMs = t.Platform.Clock;
+      return true;
+    }, com);
+  }
+  // bytes arrive together while the program is waiting for them.
+  void Says(const std::string& bytes) {
+    Peers[0].Say(bytes);
+    t.Platform.Clock += 100;
+  }
+
+  // Runs the dialog until it returns or waits for a key that nobody
+  // presses; true when it returned.
+  bool Run() {
+    return !test::RunUntilScriptEnds([] { serial::TransmitText(); });
+  }
+
+  std::uint64_t GoAheadAtMs = 0;
+};
+
+std::string Lines(int count, const std::string& line = "") {
+  std::string bytes;
+  for (int i = 0; i < count; ++i) bytes += line + "\r\n";
+  return bytes;
+}
+
+TEST_F(TransmitText, WithoutATextNothingIsAsked) {
+  document::LinesPerPage = 0;
+  EXPECT_FALSE(Run()) << "the notice waits for a key";
+  EXPECT_NE(t.Row(3).find("TRANSMISSION DU TEXTE VERS LE SERVEUR"), std::string::npos);
+  EXPECT_NE(t.Row(23).find("Vous n'avez encore défini ou chargé aucun texte."), std::string::npos);
+  EXPECT_EQ(t.Text(31, 11, 20), "Aucun texte défini !");
+  EXPECT_EQ(t.Attr(31, 11), 4 * 16 + 14);
+  EXPECT_EQ(t.Text(30, 10, 1), "┌");
+  EXPECT_EQ(t.Text(22, 9, 25), std::string(25, ' ')) << "no question";
+  for (const test::SerialPeer& peer : Peers) EXPECT_EQ(peer.Connections, 0);
+}
+
+TEST_F(TransmitText, TheQuestionsAndTheFieldSettingsTheyLeave) {
+  DefineText(20, {"a"});
+  fields::FieldSettings.InsertMode = true;
+  t.Script("3\r");
+  EXPECT_FALSE(Run()) << "waits at the speed";
+  EXPECT_EQ(t.Attr(20, 7), RedBox - 15) << "red box from (20, 7)";
+  EXPECT_EQ(t.Attr(60, 19), RedBox - 15) << "to (60, 19)";
+  EXPECT_EQ(t.Text(22, 9, 29), "Port série à utiliser   :   3");
+  EXPECT_EQ(t.Text(22, 11, 32), "Vitesse de transmission :   1200");
+  EXPECT_EQ(t.Attr(22, 11), RedBox);
+  EXPECT_NE(t.Row(23).find("Entrez la vitesse de transmission (1200,4800)."), std::string::npos);
+  const fields::FieldSettingsRecord& s = fields::FieldSettings;
+  EXPECT_EQ(s.PromptFg, 14);
+  EXPECT_EQ(s.PromptBg, 4);
+  EXPECT_EQ(s.PadChar, '.');
+  EXPECT_FALSE(s.InsertMode);
+  EXPECT_TRUE(s.EraseDefault);
+}
+
+TEST_F(TransmitText, EscInAnyQuestionReturnsWithoutOpeningAPort) {
+  DefineText(20, {"a"});
+  for (const char* keys : {"\x1b", "2\r\x1b", "2\r4800\r\x1b"}) {
+    t.Script(keys);
+    EXPECT_TRUE(Run()) << keys;
+    EXPECT_TRUE(t.Platform.Script.empty()) << keys;
+  }
+  for (const test::SerialPeer& peer : Peers) EXPECT_EQ(peer.Connections, 0);
+}
+
+TEST_F(TransmitText, ALineThatCannotBeOpenedIsReported) {
+  DefineText(20, {"a"});
+  Peers[1].Refuse = true;
+  Answer("2", "1200", "1");
+  EXPECT_FALSE(Run()) << "the notice waits for a key";
+  EXPECT_EQ(t.Text(31, 11, 24), "Ouverture COM impossible");
+  EXPECT_NE(t.Row(23).find("QUENDAR n'arrive pas à établir la communication."), std::string::npos);
+  EXPECT_EQ(serial::IrqSlots[3].First, nullptr);
+  EXPECT_EQ(t.Machine.Memory.Used, 0u) << "no ring left allocated";
+}
+
+struct PortCase {
+  char Port;
+  std::uint16_t Base;
+  std::uint8_t Irq;
+};
+
+class TransmitTextPorts : public TransmitText, public testing::WithParamInterface<PortCase> {};
+
+TEST_P(TransmitTextPorts, ComTableGivesBaseAndIrq) {
+  const PortCase& c = GetParam();
+  const int com = c.Port - '0';
+  DefineText(20, {"a"});
+  Answer(std::string(1, c.Port), "1200", "1");
+  const serial::ComPort* held = nullptr;
+  Server([&] {
+    held = serial::IrqSlots[c.Irq].First;
+    t.Press(test::Key('z'));
+    return true;
+  }, com);
+  EXPECT_TRUE(Run());
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(held->Base, c.Base);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Peers[i].Connections, i == com - 1 ? 1 : 0) << i;
+  EXPECT_EQ(serial::IrqSlots[c.Irq].First, nullptr) << "closed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Com, TransmitTextPorts,
+                         testing::Values(PortCase{'1', 0x3F8, 4}, PortCase{'2', 0x2F8, 3}, PortCase{'3', 0x3E8, 4},
+                                         PortCase{'4', 0x2E8, 3}),
+                         [](const testing::TestParamInfo<PortCase>& info) { return std::string(1, info.param.Port); });
+
+struct SpeedCase {
+  const char* Typed;
+  std::uint32_t Rate;
+};
+
+class TransmitTextSpeeds : public TransmitText, public testing::WithParamInterface<SpeedCase> {};
+
+TEST_P(TransmitTextSpeeds, DivisorAndLineControl) {
+  DefineText(20, {"a"});
+  Answer("1", GetParam().Typed, "1");
+  pc::LineFormat format;
+  Server([&] {
+    format = Peers[0].Format;
+    t.Press(test::Key('z'));
+    return true;
+  });
+  EXPECT_TRUE(Run());
+  EXPECT_EQ(format.Rate, GetParam().Rate);
+  EXPECT_EQ(format.DataBits, 7);
+  EXPECT_EQ(format.Parity, pc::ParityMode::Even);
+  EXPECT_EQ(format.StopBits, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, TransmitTextSpeeds,
+                         testing::Values(SpeedCase{"1200", 1200}, SpeedCase{"2400", 4800}, SpeedCase{"3000", 4800},
+                                         SpeedCase{"4800", 4800}),
+                         [](const testing::TestParamInfo<SpeedCase>& info) { return std::string(info.param.Typed); });
+
+struct CountCase {
+  std::uint8_t LinesPerPage;
+  const char* Typed;
+  int Sent;
+};
+
+class TransmitTextCounts : public TransmitText, public testing::WithParamInterface<CountCase> {};
+
+TEST_P(TransmitTextCounts, WholePagesAreSent) {
+  const CountCase& c = GetParam();
+  DefineText(c.LinesPerPage, {});
+  document::TextLines[600] = "fin";
+  Answer("1", "4800", c.Typed);
+  GivesTheGoAhead();
+  EXPECT_TRUE(Run());
+  const std::string expected = c.Sent < 600 ? Lines(c.Sent) : Lines(599) + "fin\r\n" + Lines(c.Sent - 600);
+  EXPECT_EQ(Peers[0].Heard, expected);
+  char last[16];
+  std::snprintf(last, sizeof last, "Envoi ligne %3d", c.Sent);
+  EXPECT_EQ(t.Text(22, 17, 15), last);
+}
+
+// Above 600 the store has no lines: the rest of the last page goes empty.
+INSTANTIATE_TEST_SUITE_P(Rounding, TransmitTextCounts,
+                         testing::Values(CountCase{20, "45", 60}, CountCase{20, "40", 40}, CountCase{1, "7", 7},
+                                         CountCase{1, "599", 599}, CountCase{17, "600", 612},
+                                         CountCase{7, "600", 602}),
+                         [](const testing::TestParamInfo<CountCase>& info) {
+                           return std::to_string(info.param.LinesPerPage) + "APage" + info.param.Typed;
+                         });
+
+TEST_F(TransmitText, AWholeTransmission) {
+  // More than the transmit ring holds, and more than a second of the line:
+  // only the wait for the ring to empty gets it all out.
+  std::vector<std::string> text;
+  std::string expected;
+  for (int i = 1; i <= 200; ++i) {
+    const bool accented = i % 4 == 0;
+    text.push_back(accented ? "\x82t\x82" : std::string(40, static_cast<char>('a' + i % 26)));
+    expected += accented ? "\x19\x42\x65\x74\x19\x42\x65\r\n" : text.back() + "\r\n";
+  }
+  DefineText(20, text);
+  Answer("1", "4800", "200");
+  std::vector<std::string> statuses;
+  const auto film = [&] {
+    const std::string status = t.Text(33, 15, 14);
+    if (statuses.empty() || statuses.back() != status) statuses.push_back(status);
+    EXPECT_EQ(t.Attr(35, 15), BlinkingStatus);
+  };
+  Server([&, said = false]() mutable {
+    film();
+    if (said) return false;
+    Peers[0].Say("#");
+    said = true;
+    GoAheadAtMs = t.Platform.Clock;
+    return true;
+  });
+  EXPECT_TRUE(Run());
+  ASSERT_GT(expected.size(), 5000u);
+  EXPECT_EQ(Peers[0].Heard, expected);
+  EXPECT_EQ(statuses, (std::vector<std::string>{"  ATTENTE...  ", "INITIALISATION", " TRANSMISSION "}));
+  // "#" takes 10 bits at 4800 bit/s (3 ms), then the 1000 ms pause.
+  EXPECT_GE(Peers[0].HeardAtMs.front(), GoAheadAtMs + 1000);
+  EXPECT_LE(Peers[0].HeardAtMs.front(), GoAheadAtMs + 1000 + 10);
+  // The line is kept full: each character 10 bits after the one before.
+  EXPECT_LE(Peers[0].HeardAtMs.back() - Peers[0].HeardAtMs.front(), expected.size() * 10 * 1000 / 4800 + 1);
+  // The ring empties, the last characters leave the UART, then the pause.
+  EXPECT_GE(t.Platform.Clock, Peers[0].HeardAtMs.back() + 1000 - 5);
+  EXPECT_LE(t.Platform.Clock, Peers[0].HeardAtMs.back() + 1000 + 1);
+  EXPECT_FALSE(Peers[0].Dtr) << "port closed";
+  EXPECT_EQ(t.Machine.Memory.Used, 0u);
+  EXPECT_EQ(t.Text(22, 17, 15), "Envoi ligne 200");
+  EXPECT_NE(t.Row(23).find("Transmission du texte."), std::string::npos);
+}
+
+TEST_F(TransmitText, AccentedLettersAndEveryOtherByte) {
+  // Each byte on a line of its own; bytes of 128 and up lose their eighth
+  // bit on a line of 7 data bits.
+  struct Sent {
+    std::uint8_t Byte;
+    std::string Bytes;
+  };
+  const std::vector<Sent> accented = {
+      {0x83, "\x19\x43\x61"}, {0x88, "\x19\x43\x65"}, {0x8C, "\x19\x43\x69"}, {0x93, "\x19\x43\x6F"},
+      {0x96, "\x19\x43\x75"}, {0x84, "\x19\x48\x61"}, {0x89, "\x19\x48\x65"}, {0x8B, "\x19\x48\x69"},
+      {0x94, "\x19\x48\x6F"}, {0x81, "\x19\x48\x75"}, {0x82, "\x19\x42\x65"}, {0x85, "\x19\x41\x61"},
+      {0x8A, "\x19\x41\x65"}, {0x97, "\x19\x41\x75"}, {0x87, "\x19\x4B\x63"}};
+  std::vector<Sent> table = accented;
+  for (int byte = 0; byte < 256; ++byte) {
+    const bool isAccented =
+        std::any_of(accented.begin(), accented.end(), [byte](const Sent& s) { return s.Byte == byte; });
+    if (!isAccented) table.push_back({static_cast<std::uint8_t>(byte), std::string(1, static_cast<char>(byte & 0x7F))});
+  }
+  std::vector<std::string> text;
+  for (const Sent& s : table) text.push_back(std::string(1, static_cast<char>(s.Byte)));
+  DefineText(1, text);
+  Answer("1", "4800", std::to_string(table.size()));
+  GivesTheGoAhead();
+  EXPECT_TRUE(Run());
+  const std::string& heard = Peers[0].Heard;
+  std::size_t at = 0;
+  for (const Sent& s : table) {
+    EXPECT_EQ(heard.substr(at, s.Bytes.size() + 2), s.Bytes + "\r\n") << "byte 0x" << std::hex << int{s.Byte};
+    at += s.Bytes.size() + 2;
+  }
+  EXPECT_EQ(at, heard.size());
+}
+
+struct GoAheadCase {
+  const char* Name;
+  std::string Reply;
+  bool GoesAhead;
+};
+
+class TransmitTextGoAhead : public TransmitText, public testing::WithParamInterface<GoAheadCase> {};
+
+TEST_P(TransmitTextGoAhead, OnlyTheLastByteTakenCounts) {
+  DefineText(20, {"a"});
+  Answer("1", "1200", "1");
+  Server([this, said = false]() mutable {
+    if (said) return false;
+    Says(GetParam().Reply);
+    said = true;
+    return true;
+  });
+  EXPECT_EQ(Run(), GetParam().GoesAhead) << "otherwise it waits for a key that nobody presses";
+  EXPECT_EQ(Peers[0].Heard, GetParam().GoesAhead ? "a\r\n" + Lines(19) : "");
+  EXPECT_EQ(t.Text(33, 15, 14), GetParam().GoesAhead ? " TRANSMISSION " : "  ATTENTE...  ");
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, TransmitTextGoAhead,
+                         testing::Values(GoAheadCase{"Alone", "#", true}, GoAheadCase{"AfterText", "\r\nOK#", true},
+                                         GoAheadCase{"FollowedByCrLf", "#\r\n", false},
+                                         GoAheadCase{"Other", "%", false}),
+                         [](const testing::TestParamInfo<GoAheadCase>& info) { return std::string(info.param.Name); });
+
+TEST_F(TransmitText, AKeyDuringTheWaitEndsItAndStaysForTheMenu) {
+  DefineText(20, {"a"});
+  Answer("1", "1200", "1");
+  Server([this] {
+    t.Press(test::Key('z'));
+    return true;
+  });
+  EXPECT_TRUE(Run());
+  EXPECT_EQ(Peers[0].Heard, "");
+  EXPECT_FALSE(Peers[0].Dtr) << "port closed";
+  EXPECT_EQ(serial::IrqSlots[4].First, nullptr);
+  ASSERT_TRUE(t.Machine.Keys.Waiting());
+  EXPECT_EQ(t.Machine.Keys.Read(), 'z');
+}
+
+TEST_F(TransmitText, AKeyWaitingWhenTheGoAheadComesEndsTheDialog) {
+  DefineText(20, {"a"});
+  Answer("1", "1200", "1");
+  Server([this, said = false]() mutable {
+    if (said) return false;
+    Says("#");
+    t.Press(test::Key('z'));
+    said = true;
+    return true;
+  });
+  EXPECT_TRUE(Run());
+  EXPECT_EQ(Peers[0].Heard, "");
+  EXPECT_EQ(t.Text(35, 15, 10), "ATTENTE...") << "no INITIALISATION";
+  EXPECT_FALSE(Peers[0].Dtr);
+  EXPECT_TRUE(t.Machine.Keys.Waiting());
+}
+
+TEST_F(TransmitText, AKeyDuringTheLastLineDiscardsWhatIsQueued) {
+  DefineText(20, std::vector<std::string>(200, std::string(40, 'x')));
+  Answer("1", "4800", "200");
+  bool pressed = false;
+  Server([&, said = false]() mutable {
+    if (!said) {
+      Peers[0].Say("#");
+      said = true;
+      return true;
+    }
+    // Once the first character of line 200 is queued (what the UART
+    // holds is in neither count).
+    const serial::ComPort& port = *serial::IrqSlots[4].First;
+    if (pressed || Peers[0].Heard.size() + serial::TxPending(port) <= 199 * 42) return false;
+    t.Press(test::Key('z'));
+    pressed = true;
+    return true;
+  });
+  const std::uint64_t start = t.Platform.Clock;
+  EXPECT_TRUE(Run());
+  ASSERT_TRUE(pressed);
+  EXPECT_EQ(t.Text(22, 17, 15), "Envoi ligne 200") << "the line was finished";
+  EXPECT_TRUE(t.Machine.Keys.Waiting());
+  EXPECT_FALSE(Peers[0].Dtr);
+  const std::string all = Lines(200, std::string(40, 'x'));
+  const std::string& heard = Peers[0].Heard;
+  EXPECT_EQ(all.substr(0, heard.size()), heard);
+  // At most the ring's 5000 bytes and the UART's two are lost, and
+  // nothing waited for them.
+  EXPECT_GE(heard.size(), all.size() - 5002);
+  EXPECT_LE(heard.size(), all.size() - 4990);
+  EXPECT_LT(t.Platform.Clock - start, all.size() * 10 * 1000 / 4800);
+}
+
+class SendString : public test::SerialFixture {};
+
+TEST_F(SendString, OffersARefusedByteAgain) {
+  // A ring of one byte refuses the next while it holds one.
+  ASSERT_NE(OpenCom1(1, 1), nullptr);
+  serial::SendString(Port, "videotex");
+  serial::SendString(Port, "");
+  while (Peers[0].Heard.size() < 8) t.Machine.Idle();
+  EXPECT_EQ(Peers[0].Heard, "videotex");
+  serial::Close(Port);
+}
+
+}  // namespace
