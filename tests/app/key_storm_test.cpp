@@ -74,6 +74,7 @@ struct StormCase {
   std::uint8_t Item;  // the menu item gone to before each pass; 0: the storm roams the menu too
   std::uint32_t Seed;
   bool StartWithText;  // the first pass loads A.ZRT
+  bool Wired;          // a server on each COM port that gives the go-ahead
 };
 
 // What each item shows once it runs.
@@ -88,11 +89,17 @@ constexpr int KeysPerPass = 120;
 // Esc and Ctrl-End leave every dialog; a notice box takes any key.
 constexpr int KeysToLeave = 40;
 constexpr std::uint64_t TimeStepMs = 50;
+// While a line is open the storm mostly lets time pass, so that some texts
+// go out whole before a key cuts the sending short.
+constexpr int KeyWhileOpenPercent = 1;
+constexpr std::uint64_t LineStepMs = 20;
 
 class Storm {
  public:
   explicit Storm(const StormCase& c) : Case(c), Random(c.Seed) {
     PutFiles(t.Platform.Disk());
+    if (c.Wired)
+      for (std::size_t i = 0; i < std::size(Peers); ++i) t.Platform.Peers[i] = &Peers[i];
     // The program's state at its start, as RunProgram leaves it.
     pc::ClearScreen();
     document::ResetText();
@@ -124,6 +131,12 @@ class Storm {
   }
 
   int QuitsRefused = 0;
+  int GoAheads = 0;
+  std::size_t BytesSent() const {
+    std::size_t bytes = 0;
+    for (const test::SerialPeer& peer : Peers) bytes += peer.Heard.size();
+    return bytes;
+  }
   // Passes in which the storm's item ran; the items seen running at all.
   int PassesInItem = 0;
   std::bitset<7> ItemsSeen;
@@ -169,6 +182,7 @@ class Storm {
     if (!Problem) Problem = test::StoreProblem();
     Screen = ScreenText(t.Machine.Video);
     NoteItems();
+    if (ServeLines()) return true;
     if (t.Machine.Keys.Waiting()) {
       t.Platform.Clock += TimeStepMs;
       return true;
@@ -178,6 +192,24 @@ class Storm {
     Typed.push_back(key);
     if (Typed.size() > 60) Typed.pop_front();
     t.Machine.Keys.Push(key);
+    return true;
+  }
+
+  // Gives the go-ahead on each line as it opens; true when time passes
+  // instead of a key.
+  bool ServeLines() {
+    bool open = false;
+    for (std::size_t i = 0; i < std::size(Peers); ++i) {
+      if (!Peers[i].Connected()) continue;
+      open = true;
+      if (Answered[i] != Peers[i].Connections) {
+        Answered[i] = Peers[i].Connections;
+        Peers[i].Say("#");
+        ++GoAheads;
+      }
+    }
+    if (!open || Chance(KeyWhileOpenPercent)) return false;
+    t.Platform.Clock += LineStepMs;
     return true;
   }
 
@@ -218,9 +250,13 @@ class Storm {
   pc::Keystroke Draw() {
     const int roll = Between(0, 99);
     if (roll < 10) {
-      // A word: a file that is there, or a number, then Enter.
-      const std::string word = Chance(50) ? std::string(1, static_cast<char>('A' + Between(0, 6)))
-                                          : std::to_string(Between(0, 45));
+      // A word, then Enter: a file that is there (or G, not there), a
+      // number, a speed.
+      static const char* const Speeds[] = {"1200", "4800"};
+      const int kind = Between(0, 2);
+      const std::string word = kind == 0   ? std::string(1, static_cast<char>('A' + Between(0, 6)))
+                               : kind == 1 ? std::to_string(Between(0, 45))
+                                           : Pick(Speeds);
       for (std::size_t i = 1; i < word.size(); ++i) Pending.push_back(Key(static_cast<std::uint8_t>(word[i])));
       Pending.push_back(k::Enter);
       return Key(static_cast<std::uint8_t>(word[0]));
@@ -241,6 +277,9 @@ class Storm {
     return problem + " (pass " + std::to_string(Pass) + ", last keys:" + keys + ")";
   }
 
+  // The far ends outlive the machine.
+  test::SerialPeer Peers[4];
+  int Answered[4] = {};  // the connection last given the go-ahead
   test::TestMachine t;
   StormCase Case;
   std::mt19937 Random;
@@ -271,14 +310,29 @@ TEST_P(KeyStorm, KeepsTheStoreAndTheProgramAlive) {
   if (c.Item == 6) {
     EXPECT_EQ(storm.QuitsRefused, Passes);
   }
+  if (c.Wired && c.Item == 4) {
+    EXPECT_GT(storm.GoAheads, 0);
+    EXPECT_GT(storm.BytesSent(), 0u);
+  }
 }
 
 const StormCase Cases[] = {
-    {"Menu1", 0, 1, false},     {"Menu2", 0, 2, false},     {"Menu3", 0, 3, true},
-    {"Definir1", 1, 11, false}, {"Definir2", 1, 12, true},  {"Saisie1", 2, 21, true},
-    {"Saisie2", 2, 22, true},   {"SaisieSansTexte", 2, 23, false}, {"Charger1", 3, 31, false},
-    {"Charger2", 3, 32, true},  {"Sauver1", 5, 51, true},   {"Sauver2", 5, 52, true},
-    {"Quitter", 6, 61, false},
+    {"Menu1", 0, 1, false, false},
+    {"Menu2", 0, 2, false, true},
+    {"Menu3", 0, 3, true, true},
+    {"Definir1", 1, 11, false, false},
+    {"Definir2", 1, 12, true, false},
+    {"Saisie1", 2, 21, true, false},
+    {"Saisie2", 2, 22, true, false},
+    {"SaisieSansTexte", 2, 23, false, false},
+    {"Charger1", 3, 31, false, false},
+    {"Charger2", 3, 32, true, false},
+    {"TransmissionSansLigne", 4, 41, true, false},
+    {"Transmission1", 4, 42, true, true},
+    {"Transmission2", 4, 43, true, true},
+    {"Sauver1", 5, 51, true, false},
+    {"Sauver2", 5, 52, true, false},
+    {"Quitter", 6, 61, false, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, KeyStorm, testing::ValuesIn(Cases),
