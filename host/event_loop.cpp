@@ -16,7 +16,17 @@ void EventLoop::Forget(int fd) {
   std::erase_if(Sources, [fd](const Source& s) { return s.Fd == fd; });
 }
 
+void EventLoop::BeforeWait(int fd, Handler beforeWait) {
+  ForgetBeforeWait(fd);
+  Flushes.push_back(Source{fd, std::move(beforeWait)});
+}
+
+void EventLoop::ForgetBeforeWait(int fd) {
+  std::erase_if(Flushes, [fd](const Source& s) { return s.Fd == fd; });
+}
+
 bool EventLoop::RunOnce(int timeoutMs) {
+  for (const Source& flush : Flushes) flush.OnReadable();
   std::vector<pollfd> fds;
   fds.reserve(Sources.size());
   for (const Source& s : Sources) fds.push_back(pollfd{s.Fd, POLLIN, 0});

@@ -15,6 +15,10 @@ class EventLoop {
   // onReadable runs when fd has data (or hung up); an fd is watched once.
   void Watch(int fd, Handler onReadable);
   void Forget(int fd);
+  // beforeWait runs at the start of every RunOnce (for fd's source): where
+  // output gathered since the last wait goes out in one write.
+  void BeforeWait(int fd, Handler beforeWait);
+  void ForgetBeforeWait(int fd);
   // Waits up to timeoutMs (negative: no limit, 0: only polls) and runs the
   // handlers of the descriptors that are ready. Returns whether any was.
   bool RunOnce(int timeoutMs);
@@ -25,6 +29,7 @@ class EventLoop {
     Handler OnReadable;
   };
   std::vector<Source> Sources;
+  std::vector<Source> Flushes;
 };
 
 }  // namespace host

@@ -8,17 +8,22 @@ namespace host {
 
 FdLine::FdLine(int fd, EventLoop& loop) : Descriptor(fd), Loop(loop) {
   Loop.Watch(Descriptor, [this] { ReadAll(); });
+  Loop.BeforeWait(Descriptor, [this] { Flush(); });
 }
 
 FdLine::~FdLine() {
+  Flush();
   Loop.Forget(Descriptor);
+  Loop.ForgetBeforeWait(Descriptor);
   ::close(Descriptor);
 }
 
 long FdLine::WriteSome(const char* data, std::size_t size) { return ::write(Descriptor, data, size); }
 
-void FdLine::Send(std::uint8_t byte) {
-  Unsent += static_cast<char>(byte);
+void FdLine::Send(std::uint8_t byte) { Unsent += static_cast<char>(byte); }
+
+void FdLine::Flush() {
+  if (Unsent.empty()) return;
   const long written = WriteSome(Unsent.data(), Unsent.size());
   if (written > 0) {
     Unsent.erase(0, static_cast<std::size_t>(written));

@@ -1,8 +1,8 @@
 #pragma once
 // A serial line on a host descriptor (a serial device or a TCP socket): its
-// input is watched in the event loop and handed to the UART; each character
-// is written as the UART's shift register finishes it, so the far end gets
-// the bytes at the line's pace.
+// input is watched in the event loop and handed to the UART; the characters
+// that the UART's shift register finished go out together before the next
+// wait, so the far end gets the bytes at the line's pace, a few at a time.
 #include <cstddef>
 #include <string>
 
@@ -28,6 +28,7 @@ class FdLine : public pc::SerialLine {
 
  private:
   void ReadAll();
+  void Flush();
 
   int Descriptor;
   EventLoop& Loop;

@@ -25,6 +25,7 @@ class HostPlatform : public pc::Platform {
   void Wait(pc::Machine& machine, std::uint64_t deadlineMs) override;
   void Present(const pc::VideoMemory& video) override;
   void Tone(unsigned hz) override;
+  std::uint64_t DeviceSlackMs() const override { return DeviceSlack; }
   [[noreturn]] void Terminate(int status, const std::vector<std::string>& lines) override;
   std::unique_ptr<pc::SerialLine> OpenSerialLine(int comNumber) override;
   pc::FileSystem& Files() override { return Disk; }
@@ -36,6 +37,11 @@ class HostPlatform : public pc::Platform {
   // Whether the terminal is large enough (LargeEnough); shows the message
   // and holds the keys back when not.
   void CheckSize();
+
+  // A line's characters then leave ten or so at a time, at its rate on
+  // average, and the program wakes 50 times a second rather than once a
+  // character.
+  static constexpr std::uint64_t DeviceSlack = 20;
 
   Terminal Tty;
   AnsiWriter Writer;

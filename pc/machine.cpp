@@ -55,7 +55,9 @@ void Machine::Poll() {
 
 void Machine::WaitFor(std::uint64_t deadlineMs) {
   Host.Present(Video);
-  Host.Wait(*this, std::min(deadlineMs, DeviceDeadline()));
+  const std::uint64_t device = DeviceDeadline();
+  const std::uint64_t slack = Host.DeviceSlackMs();
+  Host.Wait(*this, std::min(deadlineMs, device >= NoDeadline - slack ? NoDeadline : device + slack));
   SafePoint();
 }
 

@@ -48,7 +48,9 @@ class PtyLine : public ::testing::Test {
       if (n > 0) {
         bytes.append(buffer, static_cast<std::size_t>(n));
       } else {
-        m.Machine.Idle();
+        // The far end is this test, which the machine does not wait on:
+        // let a moment pass, in which the line sends what is due.
+        pc::Delay(1);
       }
     }
     return bytes;

@@ -259,6 +259,21 @@ TEST_F(TransmitText, AWholeTransmission) {
   EXPECT_NE(t.Row(23).find("Transmission du texte."), std::string::npos);
 }
 
+TEST_F(TransmitText, WakingLateForTheLineChangesNeitherTheBytesNorTheRate) {
+  // The host lets device waits wake up to 20 ms late; the UART catches up.
+  t.Platform.DeviceSlack = 20;
+  std::vector<std::string> text(200, std::string(40, 'x'));
+  DefineText(20, text);
+  Answer("1", "4800", "200");
+  GivesTheGoAhead();
+  EXPECT_TRUE(Run());
+  EXPECT_EQ(Peers[0].Heard, Lines(200, std::string(40, 'x')));
+  const std::uint64_t lineTime = Peers[0].Heard.size() * 10 * 1000 / 4800;
+  EXPECT_LE(Peers[0].HeardAtMs.back() - Peers[0].HeardAtMs.front(), lineTime + 20);
+  EXPECT_GE(Peers[0].HeardAtMs.back() - Peers[0].HeardAtMs.front(), lineTime - 20);
+  EXPECT_FALSE(Peers[0].Dtr) << "port closed";
+}
+
 TEST_F(TransmitText, AccentedLettersAndEveryOtherByte) {
   // Each byte on a line of its own; bytes of 128 and up lose their eighth
   // bit on a line of 7 data bits.

@@ -42,6 +42,7 @@ class TestPlatform : public pc::Platform {
   void Wait(pc::Machine& machine, std::uint64_t deadlineMs) override;
   void Present(const pc::VideoMemory&) override { ++Presents; }
   void Tone(unsigned hz) override;
+  std::uint64_t DeviceSlackMs() const override { return DeviceSlack; }
   [[noreturn]] void Terminate(int status, const std::vector<std::string>& lines) override {
     throw ProgramEnded{status, lines};
   }
@@ -51,6 +52,7 @@ class TestPlatform : public pc::Platform {
   TestDisk& Disk();
 
   std::uint64_t Clock = 0;
+  std::uint64_t DeviceSlack = 0;  // as the host allows it, when a test sets it
   // Keys handed over one at a time, each when the program waits with an
   // empty keyboard queue.
   std::deque<pc::Keystroke> Script;
