@@ -2,7 +2,7 @@
 """What the program costs a terminal and the machine, measured on a pseudo-
 terminal of 80 x 25: start-up time to the first full frame, bytes of that
 frame, idle CPU, bytes per menu move, bytes and CPU per character typed in
-the page editor.
+the page editor, and the peak memory of the whole session.
 
 usage: bench/terminal_costs.py BUILD/quendar [--idle SECONDS]
 """
@@ -18,6 +18,13 @@ import termios
 import time
 
 CLK_TCK = os.sysconf("SC_CLK_TCK")
+
+
+def peak_memory_kib(pid):
+    for line in open(f"/proc/{pid}/status"):
+        if line.startswith("VmHWM:"):
+            return int(line.split()[1])
+    return 0
 
 
 def cpu_seconds(pid):
@@ -109,6 +116,7 @@ def main():
     print(f"bytes per character typed in the page editor: {sum(sizes) / len(sizes):.1f} (max {max(sizes)})")
     print(f"CPU per keystroke in the page editor: {cpu / len(typed) * 1000:.3f} ms "
           f"(clock tick {1000 / CLK_TCK:.0f} ms: below it reads 0)")
+    print(f"peak memory (resident): {peak_memory_kib(s.pid)} KiB")
     s.close()
 
 
