@@ -107,17 +107,48 @@ class Quendar:
     def signal(self, signum):
         os.kill(self.pid(), signum)
 
+    # -- the main menu ---------------------------------------------------------
+    MENU = ["DEFINIR", "SAISIE", "CHARGER", "TRANSMISSION", "SAUVER", "QUITTER"]
+
+    def highlighted(self):
+        """The main menu's item drawn highlighted, white on black on row 16."""
+        return "".join(c.char for c in self.cells()[15] if c.fg == 15 and c.bg == 0).strip()
+
+    def back_on(self, item, timeout=10.0):
+        """Waits for the main menu with item highlighted."""
+        self.wait_until(lambda: self.highlighted() == item, f"the menu on {item}", timeout)
+
+    def choose(self, item):
+        """From the main menu, moves the highlight to item and runs it."""
+        self.wait_until(lambda: self.highlighted() in self.MENU, "the main menu")
+        steps = self.MENU.index(item) - self.MENU.index(self.highlighted())
+        self.keys(*(["Right"] * steps if steps > 0 else ["Left"] * -steps), "Enter")
+
     def cursor(self):
         x, y = self.tmux("display-message", "-p", "-t", "q", "#{cursor_x} #{cursor_y}").split()
         return int(x) + 1, int(y) + 1
 
     def wait_for(self, text, timeout=10.0):
+        """Waits for text, then for the rest of the frame that brought it."""
         deadline = time.time() + timeout
         while time.time() < deadline:
             if any(text in r for r in self.rows()):
+                self.steady()
                 return
             time.sleep(0.05)
         raise AssertionError(f"{text!r} not on the screen:\n" + "\n".join(self.rows()))
+
+    def steady(self, limit=2.0):
+        """Waits until the screen has stopped changing: a frame can reach
+        the terminal in several pieces."""
+        deadline = time.time() + limit
+        last = self.rows()
+        while time.time() < deadline:
+            time.sleep(0.05)
+            now = self.rows()
+            if now == last:
+                return
+            last = now
 
     def wait_until(self, predicate, what, timeout=10.0):
         deadline = time.time() + timeout

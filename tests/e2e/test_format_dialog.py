@@ -16,10 +16,6 @@ class FormatDialog(unittest.TestCase):
         self.addCleanup(self.q.close)
         self.q.wait_for("MENU:")
 
-    def highlighted(self):
-        row = self.q.cells()[15]
-        return "".join(c.char for c in row if c.fg == 15 and c.bg == 0).strip()
-
     def entry(self):
         return self.q.text(22, 9, 2)
 
@@ -62,7 +58,7 @@ class FormatDialog(unittest.TestCase):
         q.wait_for("Saisie de la longueur des lignes")
         self.assertEqual(q.text(4, 10, 28), "Ligne # 1       Longueur: 25")
         q.keys("Escape")
-        q.wait_until(lambda: self.highlighted() == "DEFINIR", "the menu back on DEFINIR")
+        q.back_on("DEFINIR")
 
         # The editor shows the 9 lines a page that were kept.
         q.keys("Right", "Enter")

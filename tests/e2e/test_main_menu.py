@@ -14,18 +14,13 @@ class MainMenu(unittest.TestCase):
         self.addCleanup(self.q.close)
         self.q.wait_for("MENU:")
 
-    def highlighted(self):
-        """The item drawn white on black on row 16."""
-        row = self.q.cells()[15]
-        return "".join(c.char for c in row if c.fg == 15 and c.bg == 0).strip()
-
     def test_first_screen(self):
         q = self.q
         self.assertIn("QUENDAR : Rédaction de textes pour Tavrin en différé", q.row(2))
         self.assertEqual(q.text(33, 3, 14), "MENU PRINCIPAL")
         self.assertIn("Utilisez les flèches pour choisir et ◄┘ pour valider.", q.row(23))
         self.assertEqual(q.text(12, 16, 5), "MENU:")
-        self.assertEqual(self.highlighted(), "CHARGER")
+        self.assertEqual(self.q.highlighted(), "CHARGER")
         menu = q.cell(12, 16)
         self.assertEqual((menu.fg, menu.bg), (14, 5))
         self.assertEqual(q.cell(10, 15).char, "╔")
@@ -37,7 +32,7 @@ class MainMenu(unittest.TestCase):
                               ("Tab", "DEFINIR"), ("BTab", "QUITTER"), ("Left", "SAUVER"),
                               ("Up", "TRANSMISSION"), ("Down", "SAUVER")]:
             q.keys(key)
-            q.wait_until(lambda: self.highlighted() == expected, expected)
+            q.back_on(expected)
 
     def test_quit_refused_then_accepted(self):
         q = self.q
@@ -48,7 +43,7 @@ class MainMenu(unittest.TestCase):
         self.assertEqual((box.fg, box.bg), (14, 4))
         self.assertEqual(q.cell(30, 10).char, "┌")
         q.keys("n")
-        q.wait_until(lambda: self.highlighted() == "SAUVER", "SAUVER highlighted")
+        q.back_on("SAUVER")
         q.keys("Right", "Enter")
         q.wait_for("Quitter QUENDAR ? O/N")
         q.keys("o")

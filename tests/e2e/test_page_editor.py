@@ -14,10 +14,6 @@ class PageEditor(unittest.TestCase):
         self.addCleanup(self.q.close)
         self.q.wait_for("MENU:")
 
-    def highlighted(self):
-        row = self.q.cells()[15]
-        return "".join(c.char for c in row if c.fg == 15 and c.bg == 0).strip()
-
     def define_seven_lines(self):
         q = self.q
         q.keys("Left", "Left", "Enter")
@@ -31,7 +27,7 @@ class PageEditor(unittest.TestCase):
         q.keys("Enter")
         for _ in range(6):
             q.keys("Enter")
-        q.wait_until(lambda: self.highlighted() == "SAISIE", "SAISIE highlighted")
+        q.back_on("SAISIE")
 
     def counters(self):
         q = self.q
@@ -83,7 +79,7 @@ class PageEditor(unittest.TestCase):
         self.wait_counters(1, 7, 7)
         self.assertEqual(q.text(16, 3, 18), "Café crème à côté ")
         q.keys("C-End")
-        q.wait_until(lambda: self.highlighted() == "SAISIE", "the menu back on SAISIE")
+        q.back_on("SAISIE")
 
 
 if __name__ == "__main__":

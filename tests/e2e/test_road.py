@@ -43,28 +43,18 @@ class Road(unittest.TestCase):
         q.wait_for("MENU:")
         return q
 
-    @staticmethod
-    def highlighted(q):
-        return "".join(c.char for c in q.cells()[15] if c.fg == 15 and c.bg == 0).strip()
-
-    def choose(self, q, item):
-        order = ["DEFINIR", "SAISIE", "CHARGER", "TRANSMISSION", "SAUVER", "QUITTER"]
-        q.wait_until(lambda: self.highlighted(q) in order, "the menu")
-        steps = order.index(item) - order.index(self.highlighted(q))
-        q.keys(*(["Right"] * steps if steps > 0 else ["Left"] * -steps), "Enter")
-
     def load(self, q, name):
-        self.choose(q, "CHARGER")
+        q.choose("CHARGER")
         q.wait_for("Remise à zéro ? O/N")
         q.keys("o")
         q.wait_for("Nom de fichier     :")
         q.type(name)
         q.keys("Enter")
         q.wait_for("Chargement terminé.")
-        q.wait_until(lambda: self.highlighted(q) == "SAISIE", "SAISIE highlighted")
+        q.back_on("SAISIE")
 
     def transmit(self, q, speed, lines=None):
-        self.choose(q, "TRANSMISSION")
+        q.choose("TRANSMISSION")
         q.wait_for("Port série à utiliser   :")
         q.keys("Enter")
         q.wait_for("Vitesse de transmission :")
@@ -84,7 +74,7 @@ class Road(unittest.TestCase):
         page1 = ["Première ligne, élève", "ça va où", "là-bas"]
         page2 = ["Deuxième page à côté"]
         q = self.start()
-        self.choose(q, "DEFINIR")
+        q.choose("DEFINIR")
         q.wait_for("Remise à zéro ? O/N")
         q.keys("o")
         q.wait_for("Nombre de lignes:")
@@ -93,14 +83,14 @@ class Road(unittest.TestCase):
             q.wait_for("Longueur:")
             q.type(length)
             q.keys("Enter")
-        q.wait_until(lambda: self.highlighted(q) == "SAISIE", "SAISIE highlighted")
+        q.back_on("SAISIE")
         q.keys("Enter")
         q.wait_for("SAISIE DU TEXTE")
         for line in page1 + page2:
             q.type(line)
             q.keys("Enter")
         q.keys("C-End")
-        self.choose(q, "SAUVER")
+        q.choose("SAUVER")
         q.wait_for("Nom de fichier     :")
         q.type("route")
         q.keys("Enter")
@@ -108,7 +98,7 @@ class Road(unittest.TestCase):
         q.keys("Enter")  # the lines used, 5, rounded up to 6
         q.wait_for("Lignes sauvées     :6")
         q.wait_for("Sauvegarde terminée.")
-        self.choose(q, "QUITTER")
+        q.choose("QUITTER")
         q.wait_for("Quitter QUENDAR ? O/N")
         q.keys("o")
         self.assertEqual(q.exit_status(), 0)
@@ -131,7 +121,7 @@ class Road(unittest.TestCase):
         q.keys("C-End")
         self.transmit(q, "4800")
         server.wait_for("connection closed")
-        q.wait_until(lambda: self.highlighted(q) == "TRANSMISSION", "TRANSMISSION highlighted")
+        q.back_on("TRANSMISSION")
         with open(raw, "rb") as f:
             self.assertEqual(f.read(), b"".join(videotex(x) for x in page1 + page2 + ["", ""]))
 
@@ -162,7 +152,7 @@ class Road(unittest.TestCase):
         q.wait_for("TRANSMISSION", timeout=5)
         q.wait_until(lambda: received, "the server to hang up")
         # The sending goes on into the dropped line and ends by itself.
-        q.wait_until(lambda: self.highlighted(q) == "TRANSMISSION", "the menu back", timeout=30)
+        q.back_on("TRANSMISSION", timeout=30)
         self.assertTrue(received[0].startswith(b"ligne 001 de vingt-deux\r\n"))
 
     def test_a_stop_from_outside_during_a_transmission_lets_the_line_go(self):

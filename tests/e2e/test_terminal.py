@@ -32,8 +32,7 @@ class Terminal(unittest.TestCase):
         self.assertTrue(any("80 × 25" in r for r in q.rows()))
         q.resize(80, 25)
         q.wait_for("MENU:")
-        q.wait_until(lambda: "".join(c.char for c in q.cells()[15] if c.fg == 15 and c.bg == 0).strip() == "SAUVER",
-                     "SAUVER highlighted")
+        q.back_on("SAUVER")
 
     def test_stops_from_outside_restore_the_terminal(self):
         for signum in (signal.SIGTERM, signal.SIGHUP):

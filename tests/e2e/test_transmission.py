@@ -4,7 +4,6 @@ connection."""
 import os
 import sys
 import tempfile
-import time
 import unittest
 
 from quendar_tmux import Quendar, main_args
@@ -20,10 +19,6 @@ class Transmission(unittest.TestCase):
         q.wait_for("MENU:")
         return q
 
-    def highlighted(self, q):
-        row = q.cells()[15]
-        return "".join(c.char for c in row if c.fg == 15 and c.bg == 0).strip()
-
     def define_and_type(self, q, text):
         """A text of 20 lines a page whose first line is text."""
         q.keys("Left", "Left", "Enter")
@@ -31,7 +26,7 @@ class Transmission(unittest.TestCase):
         q.keys("o")
         q.wait_for("Nombre de lignes:")
         q.keys("Escape")  # keeps 20 lines a page, every length 25
-        q.wait_until(lambda: self.highlighted(q) == "DEFINIR", "DEFINIR highlighted")
+        q.back_on("DEFINIR")
         q.keys("Right", "Enter")
         q.wait_for("SAISIE DU TEXTE")
         q.type(text)
@@ -39,11 +34,7 @@ class Transmission(unittest.TestCase):
         q.wait_for("MENU:")
 
     def open_transmission(self, q, speed, lines):
-        q.wait_until(lambda: self.highlighted(q) in ("SAISIE", "CHARGER"), "the menu")
-        while self.highlighted(q) != "TRANSMISSION":
-            q.keys("Right")
-            time.sleep(0.1)
-        q.keys("Enter")
+        q.choose("TRANSMISSION")
         q.wait_for("Port série à utiliser   :")
         q.keys("Enter")
         q.wait_for("Vitesse de transmission :")
@@ -61,7 +52,7 @@ class Transmission(unittest.TestCase):
         self.define_and_type(q, "Un été où ça brûle, É")
         self.open_transmission(q, "4800", "1")
         server.wait_for("connection closed")
-        q.wait_until(lambda: self.highlighted(q) == "TRANSMISSION", "TRANSMISSION highlighted")
+        q.back_on("TRANSMISSION")
         with open(raw, "rb") as f:
             received = f.read()
         first = b"Un \x19Bet\x19Be o\x19Au \x19Kca br\x19Cule, \x10\r\n"  # SS2, mark, letter; É on 7 bits
@@ -79,7 +70,7 @@ class Transmission(unittest.TestCase):
         q.type("z")
         server.wait_for("connection closed: 0 bytes, 0 lines")
         q.wait_for("MENU:")
-        q.wait_until(lambda: self.highlighted(q) == "TRANSMISSION", "TRANSMISSION highlighted")
+        q.back_on("TRANSMISSION")
         self.assertEqual(server.proc.wait(timeout=10), 0)
 
     def test_refused_connection(self):
@@ -89,7 +80,7 @@ class Transmission(unittest.TestCase):
         q.wait_for("Ouverture COM impossible")
         self.assertIn("QUENDAR n'arrive pas à établir la communication.", q.row(23))
         q.keys("Enter")
-        q.wait_until(lambda: self.highlighted(q) == "TRANSMISSION", "TRANSMISSION highlighted")
+        q.back_on("TRANSMISSION")
 
 
 if __name__ == "__main__":
