@@ -30,7 +30,7 @@ bool HostPlatform::Start(std::string& error) {
   Colour = TerminalHasColour();
   MouseEnabled = EnvironmentFlag("QUENDAR_MOUSE");
   if (!Signals.Install({SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH, SIGCONT})) {
-    error = "cannot catch signals";
+    error = "impossible d'intercepter les signaux";
     return false;
   }
   std::signal(SIGPIPE, SIG_IGN);  // a line that hangs up answers with an error instead

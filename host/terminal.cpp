@@ -116,11 +116,11 @@ bool MouseWanted = false;
 
 bool Terminal::Open(bool mouse, std::string& error) {
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
-    error = "QUENDAR runs in a terminal: standard input and output must be a terminal.";
+    error = "QUENDAR fonctionne dans un terminal : l'entr\xC3\xA9" "e et la sortie standard doivent en \xC3\xAAtre un.";
     return false;
   }
   if (::tcgetattr(STDIN_FILENO, &SavedTermios) != 0) {
-    error = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
+    error = std::string("impossible de lire les r\xC3\xA9glages du terminal : ") + std::strerror(errno);
     return false;
   }
   SavedInputFlags = ::fcntl(STDIN_FILENO, F_GETFL);
