@@ -14,6 +14,7 @@ int main() {
     return 1;
   }
   pc::Machine machine(platform, platform.Mono());
+  machine.Mouse.Install(platform.Mouse());
   pc::SetCurrent(&machine);
   app::StartModules();
   app::RunProgram();

@@ -20,6 +20,8 @@ class HostPlatform : public pc::Platform {
   // Takes the terminal over; false with a message when it cannot.
   bool Start(std::string& error);
   bool Mono() const { return !Colour; }
+  // QUENDAR_MOUSE=1: the terminal's mouse drives a PC mouse driver.
+  bool Mouse() const { return MouseEnabled; }
 
   std::uint64_t NowMs() override;
   void Wait(pc::Machine& machine, std::uint64_t deadlineMs) override;
