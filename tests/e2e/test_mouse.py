@@ -1,0 +1,47 @@
+"""The terminal's mouse as the PC's mouse driver, only when asked for."""
+import sys
+import unittest
+
+from quendar_tmux import Quendar, main_args
+
+BINARY, _ = main_args()
+
+
+def motion(column, row):
+    """An SGR any-motion report with no button down."""
+    return f"\x1b[<35;{column};{row}M"
+
+
+class Mouse(unittest.TestCase):
+    def start(self, env):
+        q = Quendar(BINARY, env=env).start()
+        self.addCleanup(q.close)
+        q.wait_for("MENU:")
+        return q
+
+    def test_moving_the_mouse_moves_the_highlight(self):
+        q = self.start({"QUENDAR_MOUSE": "1"})
+        q.type(motion(40, 13))  # where the pointer is: no movement yet
+        q.type(motion(45, 13))
+        q.back_on("TRANSMISSION")
+        q.type(motion(46, 13))  # within the threshold of the re-centred pointer
+        q.settle()
+        self.assertEqual(q.highlighted(), "TRANSMISSION")
+        q.type(motion(40, 13))
+        q.back_on("CHARGER")
+        q.type(motion(40, 20))  # down: nothing on a horizontal bar
+        q.settle()
+        self.assertEqual(q.highlighted(), "CHARGER")
+
+    def test_without_the_setting_there_is_no_mouse(self):
+        q = self.start({})
+        q.type(motion(40, 13))
+        q.type(motion(45, 13))
+        q.settle()
+        self.assertEqual(q.highlighted(), "CHARGER")
+        q.keys("Right")
+        q.back_on("TRANSMISSION")
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0]])
