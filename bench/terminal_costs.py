@@ -17,19 +17,7 @@ import tempfile
 import termios
 import time
 
-CLK_TCK = os.sysconf("SC_CLK_TCK")
-
-
-def peak_memory_kib(pid):
-    for line in open(f"/proc/{pid}/status"):
-        if line.startswith("VmHWM:"):
-            return int(line.split()[1])
-    return 0
-
-
-def cpu_seconds(pid):
-    fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / CLK_TCK
+from process_stats import CLK_TCK, cpu_seconds, peak_memory_kib
 
 
 class Session:

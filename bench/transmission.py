@@ -17,8 +17,8 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 from quendar_tmux import Quendar  # noqa: E402
+from process_stats import CLK_TCK, cpu_seconds  # noqa: E402
 
-CLK_TCK = os.sysconf("SC_CLK_TCK")
 ACCENTS = {"é": b"\x19Be", "è": b"\x19Ae", "à": b"\x19Aa", "ç": b"\x19Kc", "ê": b"\x19Ce", "ô": b"\x19Co", "ù": b"\x19Au"}
 WORDS = "le serveur reçoit à présent une très longue page où chaque ligne est côté texte".split()
 
@@ -44,17 +44,6 @@ def write_text_file(path, lines):
         f.write(b"20\r\n" + b"40\r\n" * 20 + f"{len(lines)}\r\n".encode())
         for line in lines:
             f.write(line.encode("cp437") + b"\r\n")
-
-
-def program_pid(q):
-    shell = q.tmux("display-message", "-p", "-t", "q", "#{pane_pid}").strip()
-    children = open(f"/proc/{shell}/task/{shell}/children").read().split()
-    return int(children[0])
-
-
-def cpu_seconds(pid):
-    fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / CLK_TCK
 
 
 def main():
@@ -88,7 +77,7 @@ def main():
         q.keys("Enter")
         q.wait_for("Nombre de lignes   :")
         q.type(str(args.lines))
-        pid = program_pid(q)
+        pid = q.pid()
         cpu_before, wall_before = cpu_seconds(pid), time.time()
         q.keys("Enter")
         out = server.communicate(timeout=args.lines * 45 / 480 + 60)[0]
