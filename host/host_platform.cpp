@@ -35,6 +35,9 @@ bool HostPlatform::Start(std::string& error) {
   }
   std::signal(SIGPIPE, SIG_IGN);  // a line that hangs up answers with an error instead
   if (!Tty.Open(MouseEnabled, error)) return false;
+  // An exception that nobody catches is the program's fatal run-time error:
+  // its exit handlers let go of what it took, as at every end.
+  Terminal::BeforeFatalEnd(pc::RunExitChain);
   Loop.Watch(Signals.Fd(), [this] {
     if (Waiting) HandleSignals(*Waiting);
   });

@@ -65,7 +65,10 @@ void OnFatalSignal(int signal) {
   std::raise(signal);
 }
 
+void (*FatalEndHandler)() = nullptr;
+
 [[noreturn]] void OnTerminate() {
+  if (FatalEndHandler) FatalEndHandler();
   Restore();
   // The terminal can show it now: what went wrong.
   if (std::exception_ptr error = std::current_exception()) {
@@ -138,6 +141,8 @@ void Terminal::Close() { Restore(); }
 void Terminal::Resume() {
   if (Taken) ApplyModes(MouseWanted);
 }
+
+void Terminal::BeforeFatalEnd(void (*handler)()) { FatalEndHandler = handler; }
 
 bool Terminal::IsOpen() const { return Taken; }
 

@@ -18,6 +18,9 @@ class Terminal {
   // After a stop and continue: the modes again.
   void Resume();
   bool IsOpen() const;
+  // Runs before the terminal is given back when an exception ends the
+  // program: where the program's own exit handlers run.
+  static void BeforeFatalEnd(void (*handler)());
 
   int InputFd() const { return 0; }
   // Reads what is there without blocking; empty when nothing is.

@@ -11,6 +11,7 @@ ExitHandler GetExitHandler() { return Current().ExitProc; }
 void SetExitHandler(ExitHandler handler) { Current().ExitProc = handler; }
 
 void RunExitChain() {
+  if (!HasCurrent()) return;
   Machine& machine = Current();
   while (ExitHandler handler = machine.ExitProc) {
     machine.ExitProc = nullptr;

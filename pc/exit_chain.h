@@ -9,7 +9,8 @@ using ExitHandler = void (*)();
 ExitHandler GetExitHandler();
 void SetExitHandler(ExitHandler handler);
 
-// Runs the handlers until the chain is empty. Safe to call more than once.
+// Runs the handlers until the chain is empty. Safe to call more than once,
+// and before any machine is there.
 void RunExitChain();
 // Every way out of the program: runs the chain, then ends with status.
 [[noreturn]] void Halt(int status);

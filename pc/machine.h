@@ -66,5 +66,6 @@ class Machine {
 // The machine that the free functions of pc/ act on.
 Machine& Current();
 void SetCurrent(Machine* machine);
+bool HasCurrent();
 
 }  // namespace pc

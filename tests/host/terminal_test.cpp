@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -101,6 +102,23 @@ TEST(Terminal, SaysWhatExceptionEndedTheProgramOnceTheTerminalIsBack) {
   std::size_t back = child.Output.find(GiveBack);
   ASSERT_NE(back, std::string::npos);
   EXPECT_NE(child.Output.find("quendar: disk on fire", back), std::string::npos);
+}
+
+void SayTheChainRan() {
+  [[maybe_unused]] ssize_t n = ::write(STDOUT_FILENO, "exit chain ran", 14);
+}
+
+TEST(Terminal, AnUncaughtExceptionRunsTheExitChainFirst) {
+  test::PtyChild child(80, 25, [] {
+    RunHost([](pc::Machine&) {
+      pc::SetExitHandler(SayTheChainRan);
+      throw std::runtime_error("boom");
+    });
+  });
+  child.Finish();
+  const std::size_t ran = child.Output.find("exit chain ran");
+  ASSERT_NE(ran, std::string::npos);
+  EXPECT_NE(child.Output.find(GiveBack, ran), std::string::npos);
 }
 
 TEST(Terminal, MouseTrackingOnlyWhenAskedAndOffBeforeTheRest) {
