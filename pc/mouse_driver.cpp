@@ -7,20 +7,13 @@
 namespace pc {
 
 void MouseDriver::MoveBy(int columns, int rows) {
-  int column = std::clamp(Column + columns, 1, ScreenColumns);
-  int row = std::clamp(Row + rows, 1, ScreenLines);
-  if (column == Column && row == Row) return;
-  Column = column;
-  Row = row;
-  Event = true;
+  Column = std::clamp(Column + columns, 1, ScreenColumns);
+  Row = std::clamp(Row + rows, 1, ScreenLines);
 }
 
 void MouseDriver::SetButton(MouseButton button, bool down) {
   int i = Index(button);
-  if (down && !Down[i]) {
-    ++Presses[i];
-    Event = true;
-  }
+  if (down && !Down[i]) ++Presses[i];
   Down[i] = down;
 }
 
@@ -29,7 +22,6 @@ bool MouseDriver::Reset() {
   Presses = {};
   Column = 40;
   Row = 13;
-  Event = false;
   return true;
 }
 
@@ -42,12 +34,6 @@ int MouseDriver::TakePresses(MouseButton button) {
   int count = Presses[Index(button)];
   Presses[Index(button)] = 0;
   return count;
-}
-
-bool MouseDriver::TakeEvent() {
-  bool event = Event;
-  Event = false;
-  return event;
 }
 
 }  // namespace pc

@@ -25,8 +25,6 @@ class MouseDriver {
   // Presses of the button since the last call for it; the counter restarts.
   int TakePresses(MouseButton button);
   bool ButtonDown(MouseButton button) const { return Down[Index(button)]; }
-  // The pointer moved or a button was pressed since the last call.
-  bool TakeEvent();
 
  private:
   static int Index(MouseButton button) { return static_cast<int>(button); }
@@ -35,7 +33,6 @@ class MouseDriver {
   int Row = 13;
   std::array<bool, 2> Down{};
   std::array<int, 2> Presses{};
-  bool Event = false;
 };
 
 }  // namespace pc

@@ -27,21 +27,22 @@ std::uint8_t Click(pc::MouseButton button, std::uint8_t code) {
 }
 
 // The code of what the mouse did since the pointer was centred, 0 for
-// nothing.
+// nothing. A click counts first, with its wait; a movement of the same
+// poll then replaces it.
 std::uint8_t MouseAction() {
   pc::MouseDriver& mouse = pc::Current().Mouse;
-  if (!mouse.TakeEvent()) return 0;
-  bool left = mouse.TakePresses(pc::MouseButton::Left) > 0;
-  bool right = mouse.TakePresses(pc::MouseButton::Right) > 0;
-  int row = mouse.PointerRow();
-  int column = mouse.PointerColumn();
+  const bool left = mouse.TakePresses(pc::MouseButton::Left) > 0;
+  const bool right = mouse.TakePresses(pc::MouseButton::Right) > 0;
+  std::uint8_t code = 0;
+  if (left && !right) code = Click(pc::MouseButton::Left, KeyLeftClick);
+  if (right && !left) code = Click(pc::MouseButton::Right, KeyRightClick);
+  const int row = mouse.PointerRow();
+  const int column = mouse.PointerColumn();
   if (row > PointerRow + 1) return KeyMouseDown;
   if (row < PointerRow - 1) return KeyMouseUp;
   if (column > PointerColumn + MouseThreshold) return KeyMouseRight;
   if (column < PointerColumn - MouseThreshold) return KeyMouseLeft;
-  if (left && !right) return Click(pc::MouseButton::Left, KeyLeftClick);
-  if (right && !left) return Click(pc::MouseButton::Right, KeyRightClick);
-  return 0;
+  return code;
 }
 
 }  // namespace
@@ -62,10 +63,7 @@ std::uint8_t ExtendedKeyCode(std::uint8_t scan) {
 std::uint8_t NextKey() {
   pc::Machine& machine = pc::Current();
   for (;;) {
-    if (MousePresent) {
-      machine.Mouse.SetPointer(PointerColumn, PointerRow);
-      machine.Mouse.TakeEvent();
-    }
+    if (MousePresent) machine.Mouse.SetPointer(PointerColumn, PointerRow);
     while (!pc::KeyPressed()) {
       if (MousePresent) {
         if (std::uint8_t code = MouseAction()) return code;

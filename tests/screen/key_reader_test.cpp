@@ -94,6 +94,22 @@ TEST_F(MouseReader, BothButtonsTogetherAreNothingAndAMoveReplacesAClick) {
             screen::KeyMouseRight);
 }
 
+TEST_F(MouseReader, AClickMadeBeforeTheReaderIsSeen) {
+  t.Machine.Mouse.SetButton(pc::MouseButton::Right, true);
+  t.Machine.Mouse.SetButton(pc::MouseButton::Right, false);
+  EXPECT_EQ(screen::NextKey(), screen::KeyRightClick);
+}
+
+TEST_F(MouseReader, AMoveReplacesAClickAfterTheClicksWait) {
+  const std::uint64_t before = t.Platform.Clock;
+  EXPECT_EQ(After([](pc::MouseDriver& m) {
+              m.SetButton(pc::MouseButton::Left, true);
+              m.MoveBy(0, 3);
+            }),
+            screen::KeyMouseDown);
+  EXPECT_GE(t.Platform.Clock - before, 200u);
+}
+
 TEST(KeyReader, NoMouseWithoutADriver) {
   test::TestMachine t;
   EXPECT_FALSE(screen::MousePresent);
