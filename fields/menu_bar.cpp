@@ -24,7 +24,9 @@ struct MenuBarState {
 };
 
 void DrawItem(const MenuBarState& bar, int item, bool highlighted) {
+  // The word alone: the spaces after the last item are not drawn either.
   std::string text = screen::CopyWords(item, 1, bar.Items);
+  if (const std::size_t space = text.find(' '); space != std::string::npos) text.resize(space);
   std::replace(text.begin(), text.end(), '_', ' ');
   const int column = bar.Horizontal ? bar.Column + screen::WordStart(item, bar.Items) - 1 : bar.Column;
   const int row = bar.Horizontal ? bar.Row : bar.Row + item - 1;

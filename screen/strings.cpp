@@ -37,8 +37,9 @@ int WordStart(int k, std::string_view text) {
 std::string CopyWords(int first, int count, std::string_view text) {
   int start = WordStart(first, text);
   if (start == 0) return {};
-  int next = WordStart(first + count, text);
-  std::size_t end = next == 0 ? text.size() : static_cast<std::size_t>(next - 1);
+  const int next = WordStart(first + count, text);
+  if (next == 0) return std::string(text.substr(static_cast<std::size_t>(start - 1)));
+  std::size_t end = static_cast<std::size_t>(next - 1);
   while (end > static_cast<std::size_t>(start - 1) && text[end - 1] == ' ') --end;
   return std::string(text.substr(static_cast<std::size_t>(start - 1), end - (start - 1)));
 }

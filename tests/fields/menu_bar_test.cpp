@@ -4,6 +4,7 @@
 
 #include "fields/field_settings.h"
 #include "screen/key_codes.h"
+#include "screen/screen_write.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -100,6 +101,12 @@ TEST_F(MenuBar, UnderscoreShowsAsASpaceInOneItem) {
   ASSERT_TRUE(test::RunUntilScriptEnds([&] { Run(1, {}, "MISE_EN_PAGE FIN"); }));
   EXPECT_EQ(t.Text(17, 16, 16), "MISE EN PAGE FIN");
   EXPECT_EQ(Run(1, {k::Right, k::Enter}, "MISE_EN_PAGE FIN"), 2);
+}
+
+TEST_F(MenuBar, OnlyTheItemsOwnCharactersAreDrawn) {
+  screen::ScreenWrite(1, 16, 0x07, std::string(80, '#'));
+  ASSERT_TRUE(test::RunUntilScriptEnds([&] { Run(1, {}, "UN  DEUX   "); }));
+  EXPECT_EQ(t.Text(12, 16, 16), "MENU:UN##DEUX###");
 }
 
 TEST_F(MenuBar, VerticalLayoutStandsItemsOnePerRow) {

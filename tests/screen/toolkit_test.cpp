@@ -131,7 +131,7 @@ TEST(Strings, Words) {
   EXPECT_EQ(screen::WordStart(4, items), 0);
   EXPECT_EQ(screen::CopyWords(2, 1, items), "TWO");
   EXPECT_EQ(screen::CopyWords(1, 2, items), "ONE TWO");
-  EXPECT_EQ(screen::CopyWords(3, 1, items), "THREE");
+  EXPECT_EQ(screen::CopyWords(3, 1, items), "THREE ");  // to the end when no word follows
   EXPECT_EQ(screen::CopyWords(4, 1, items), "");
   EXPECT_EQ(screen::CountWords(""), 0);
 }
