@@ -124,6 +124,20 @@ class Quendar:
         steps = self.MENU.index(item) - self.MENU.index(self.highlighted())
         self.keys(*(["Right"] * steps if steps > 0 else ["Left"] * -steps), "Enter")
 
+    def transmit(self, speed, lines=None):
+        """From the main menu: TRANSMISSION on port 1 at speed, with lines
+        to send (the proposed count when None)."""
+        self.choose("TRANSMISSION")
+        self.wait_for("Port série à utiliser   :")
+        self.keys("Enter")
+        self.wait_for("Vitesse de transmission :")
+        self.type(speed)
+        self.keys("Enter")
+        self.wait_for("Nombre de lignes   :")
+        if lines:
+            self.type(lines)
+        self.keys("Enter")
+
     def cursor(self):
         x, y = self.tmux("display-message", "-p", "-t", "q", "#{cursor_x} #{cursor_y}").split()
         return int(x) + 1, int(y) + 1

@@ -53,18 +53,6 @@ class Road(unittest.TestCase):
         q.wait_for("Chargement terminé.")
         q.back_on("SAISIE")
 
-    def transmit(self, q, speed, lines=None):
-        q.choose("TRANSMISSION")
-        q.wait_for("Port série à utiliser   :")
-        q.keys("Enter")
-        q.wait_for("Vitesse de transmission :")
-        q.type(speed)
-        q.keys("Enter")
-        q.wait_for("Nombre de lignes   :")
-        if lines:
-            q.type(lines)
-        q.keys("Enter")
-
     def write_file(self, name, lines_per_page, lines):
         head = [str(lines_per_page)] + ["25"] * lines_per_page + [str(len(lines))]
         with open(os.path.join(self.dir, name), "wb") as f:
@@ -119,7 +107,7 @@ class Road(unittest.TestCase):
         q.keys("NPage")
         q.wait_until(lambda: q.text(16, 3, len(page2[0])) == page2[0], "page 2")
         q.keys("C-End")
-        self.transmit(q, "4800")
+        q.transmit("4800")
         server.wait_for("connection closed")
         q.back_on("TRANSMISSION")
         with open(raw, "rb") as f:
@@ -148,7 +136,7 @@ class Road(unittest.TestCase):
         threading.Thread(target=serve, daemon=True).start()
         q = self.start({"QUENDAR_COM1": f"tcp:127.0.0.1:{listener.getsockname()[1]}"})
         self.load(q, "long")
-        self.transmit(q, "4800", "40")
+        q.transmit("4800", "40")
         q.wait_for("TRANSMISSION", timeout=5)
         q.wait_until(lambda: received, "the server to hang up")
         # The sending goes on into the dropped line and ends by itself.
@@ -163,7 +151,7 @@ class Road(unittest.TestCase):
                 self.addCleanup(server.close)
                 q = self.start({"QUENDAR_COM1": server.line})
                 self.load(q, "long")
-                self.transmit(q, "1200", "100")
+                q.transmit("1200", "100")
                 q.wait_for("Envoi ligne")
                 q.signal(signum)
                 self.assertEqual(q.exit_status(), 128 + signum)

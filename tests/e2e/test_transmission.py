@@ -33,24 +33,13 @@ class Transmission(unittest.TestCase):
         q.keys("Enter", "C-End")
         q.wait_for("MENU:")
 
-    def open_transmission(self, q, speed, lines):
-        q.choose("TRANSMISSION")
-        q.wait_for("Port série à utiliser   :")
-        q.keys("Enter")
-        q.wait_for("Vitesse de transmission :")
-        q.type(speed)
-        q.keys("Enter")
-        q.wait_for("Nombre de lignes   :")
-        q.type(lines)
-        q.keys("Enter")
-
     def test_accented_text_arrives_byte_for_byte(self):
         raw = os.path.join(tempfile.mkdtemp(prefix="quendar-e2e-raw-"), "raw.bin")
         server = StandInServer("--raw", raw)
         self.addCleanup(server.close)
         q = self.start(server.line)
         self.define_and_type(q, "Un été où ça brûle, É")
-        self.open_transmission(q, "4800", "1")
+        q.transmit("4800", "1")
         server.wait_for("connection closed")
         q.back_on("TRANSMISSION")
         with open(raw, "rb") as f:
@@ -64,7 +53,7 @@ class Transmission(unittest.TestCase):
         self.addCleanup(server.close)
         q = self.start(server.line)
         self.define_and_type(q, "x")
-        self.open_transmission(q, "1200", "1")
+        q.transmit("1200", "1")
         q.wait_for("ATTENTE...")
         server.wait_for("connection from 127.0.0.1")
         q.type("z")
@@ -76,7 +65,7 @@ class Transmission(unittest.TestCase):
     def test_refused_connection(self):
         q = self.start(f"tcp:127.0.0.1:{free_port()}")
         self.define_and_type(q, "x")
-        self.open_transmission(q, "1200", "1")
+        q.transmit("1200", "1")
         q.wait_for("Ouverture COM impossible")
         self.assertIn("QUENDAR n'arrive pas à établir la communication.", q.row(23))
         q.keys("Enter")
