@@ -20,6 +20,7 @@ void RunExitChain() {
 }
 
 void Halt(int status) {
+  if (!HasCurrent()) std::_Exit(status);  // no machine, nothing of it to end
   Machine& machine = Current();
   machine.Status = status;
   RunExitChain();
@@ -29,11 +30,11 @@ void Halt(int status) {
 }
 
 void Stop(int status) {
-  Current().Stopped = true;
+  if (HasCurrent()) Current().Stopped = true;
   Halt(status);
 }
 
-bool StoppedFromOutside() { return Current().Stopped; }
+bool StoppedFromOutside() { return HasCurrent() && Current().Stopped; }
 
 int ExitStatus() { return Current().Status; }
 

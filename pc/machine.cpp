@@ -23,6 +23,10 @@ Machine::Machine(Platform& host, bool mono)
   }
 }
 
+Machine::~Machine() {
+  if (CurrentMachine == this) CurrentMachine = nullptr;
+}
+
 // The devices go from event to event, and what each event raised is taken
 // before the next, as the program's handlers would have seen it in time.
 void Machine::SafePoint() {

@@ -26,6 +26,9 @@ class Machine {
   explicit Machine(Platform& host, bool mono = false);
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
+  // A machine that is gone is no longer the current one: what runs after it
+  // (the fatal path, the exit chain) then finds none instead of its remains.
+  ~Machine();
 
   std::uint64_t Now() { return Host.NowMs(); }
   // A safe point: brings the devices up to the present time and delivers

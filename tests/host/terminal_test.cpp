@@ -104,21 +104,14 @@ TEST(Terminal, SaysWhatExceptionEndedTheProgramOnceTheTerminalIsBack) {
   EXPECT_NE(child.Output.find("quendar: disk on fire", back), std::string::npos);
 }
 
-void SayTheChainRan() {
-  [[maybe_unused]] ssize_t n = ::write(STDOUT_FILENO, "exit chain ran", 14);
-}
-
 TEST(Terminal, AnUncaughtExceptionRunsTheExitChainFirst) {
-  test::PtyChild child(80, 25, [] {
-    RunHost([](pc::Machine&) {
-      pc::SetExitHandler(SayTheChainRan);
-      throw std::runtime_error("boom");
-    });
-  });
+  test::PtyChild child(80, 25, [] { ::execl(QUENDAR_UNCAUGHT_EXCEPTION_CHILD, "uncaught_exception", nullptr); });
   child.Finish();
   const std::size_t ran = child.Output.find("exit chain ran");
-  ASSERT_NE(ran, std::string::npos);
-  EXPECT_NE(child.Output.find(GiveBack, ran), std::string::npos);
+  ASSERT_NE(ran, std::string::npos) << testing::PrintToString(child.Output);
+  const std::size_t back = child.Output.find(GiveBack, ran);
+  ASSERT_NE(back, std::string::npos);
+  EXPECT_NE(child.Output.find("quendar: boom", back), std::string::npos);
 }
 
 TEST(Terminal, MouseTrackingOnlyWhenAskedAndOffBeforeTheRest) {

@@ -82,4 +82,19 @@ TEST(ExitChain, LastRegisteredRunsFirstAndHandsOn) {
   EXPECT_EQ(Order, "BA");
 }
 
+// What runs after a machine is gone (a fatal end, an exception's way out)
+// finds no machine rather than its remains.
+TEST(ExitChain, AMachineThatIsGoneIsNoLongerCurrent) {
+  test::TestPlatform platform;
+  Order.clear();
+  {
+    pc::Machine machine(platform);
+    pc::SetCurrent(&machine);
+    pc::SetExitHandler(HandlerA);
+  }
+  EXPECT_FALSE(pc::HasCurrent());
+  pc::RunExitChain();
+  EXPECT_EQ(Order, "");
+}
+
 }  // namespace
