@@ -33,8 +33,15 @@ class SerialLine {
   std::uint8_t TakeIncoming();
   void DropIncoming() { Incoming.clear(); }
 
+  // The line's side: the far end is gone for good (end of file, a reset, an
+  // I/O error, or nothing taken for a long while with bytes waiting). The
+  // UART shows it as a PC shows a dead modem: DSR, CTS and DCD drop.
+  void ReportLost() { Lost = true; }
+  bool IsLost() const { return Lost; }
+
  private:
   std::deque<std::uint8_t> Incoming;
+  bool Lost = false;
 };
 
 }  // namespace pc
