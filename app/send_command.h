@@ -1,0 +1,31 @@
+#pragma once
+// Sending a text without the screen, for scripts and scheduled jobs:
+// quendar --send FILE.ZRT --port N [--speed 1200|4800] [--lines N] [--wait S].
+#include <string>
+
+namespace app {
+
+struct SendOptions {
+  std::string File;
+  int Port = 0;          // COM port, 1 to 4
+  int Speed = 1200;      // 1200, or 4800 for anything above
+  int Lines = 0;         // lines to send, rounded up to whole pages; 0: the whole text
+  int WaitSeconds = 60;  // how long the server's go-ahead is awaited
+};
+
+// The exit statuses of a sending; one stopped by signal n ends with 128 + n.
+enum SendStatus : int {
+  SendDone = 0,         // the last byte has left
+  SendUsage = 2,        // the command line is wrong
+  SendFileRefused = 3,  // the file cannot be loaded
+  SendPortAbsent = 4,   // the port's line cannot be opened
+  SendNoGoAhead = 5,    // no "#" from the server in time
+  SendLineLost = 6,     // the line died during the sending
+};
+
+// Loads the file, waits for the go-ahead, sends the text as the
+// transmission dialog does, shows the progress on standard error; returns
+// the exit status.
+int RunSend(const SendOptions& options);
+
+}  // namespace app
