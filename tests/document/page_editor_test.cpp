@@ -196,6 +196,17 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"EndWithOne", 1, {End}, 99, 1, 99, 99}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+TEST_F(EditTextTest, APageNumberShorterThanTheOneBeforeLeavesNoDigitBehind) {
+  document::LinesPerPage = 6;
+  EXPECT_FALSE(Run({End, PgDn}));
+  EXPECT_EQ(t.Text(68, 8, 3), "100");
+  EXPECT_FALSE(Run({End, PgDn, PgUp}));
+  EXPECT_EQ(t.Text(68, 8, 3), "99 ");
+  EXPECT_FALSE(Run({End, PgDn, Home}));
+  EXPECT_EQ(t.Text(68, 8, 3), " 1 ");
+  EXPECT_EQ(t.Attr(70, 8), 0x6F);
+}
+
 TEST_F(EditTextTest, VisitingRaisesLinesUsedButNeverLowersIt) {
   document::LinesUsed = 50;
   EXPECT_FALSE(Run({Down, Down, Up}));
