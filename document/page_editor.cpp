@@ -146,7 +146,11 @@ void DisplayPage(int page) {
     const int line = LineAt(page, position);
     screen::ScreenWrite(TextColumn, row, bandAttr, std::string(LineLengths[position], ' '));
     // Positions past line 600 have no line in the store: their band stays empty.
-    if (line <= MaxLines) screen::ScreenWrite(TextColumn, row, bandAttr, TextLines[line]);
+    // A longer line from a file made elsewhere shows only what fits its
+    // position, short of the frame; the store keeps it whole until it is
+    // edited.
+    if (line <= MaxLines)
+      screen::ScreenWrite(TextColumn, row, bandAttr, std::string_view(TextLines[line]).substr(0, LineLengths[position]));
   }
 }
 
