@@ -137,13 +137,14 @@ void HostPlatform::Tone(unsigned hz) {
 }
 
 std::unique_ptr<pc::SerialLine> HostPlatform::OpenSerialLine(int comNumber) {
-  return host::OpenSerialLine(comNumber, Loop);
+  return Lines.Open(comNumber);
 }
 
 void HostPlatform::Terminate(int status, const std::vector<std::string>& lines) {
   Tty.Close();
   for (const std::string& line : lines) std::printf("%s\n", Cp437ToUtf8(line).c_str());
   std::fflush(stdout);
+  for (const std::string& refusal : Lines.Refusals()) std::fprintf(stderr, "quendar: %s\n", refusal.c_str());
   std::_Exit(status);
 }
 
