@@ -85,20 +85,21 @@ class SerialLines(unittest.TestCase):
         self.assertLess(time.time() - start, 2.5, "answered while the line was awaited, not after")
         self.assertTrue(q.terminal_restored())
 
-    def test_a_signal_ends_the_program_while_a_connection_is_awaited(self):
+    def awaiting_connection(self):
+        """A transmission whose connection is under way and never answered."""
         server = Unanswered()
         self.addCleanup(server.close)
         q = self.start(server.line)
         q.transmit("1200", "1")
         q.wait_until(server.being_called, "the connection to be under way")
+        return q, server
+
+    def test_a_signal_ends_the_program_while_a_connection_is_awaited(self):
+        q, _ = self.awaiting_connection()
         self.ends_on_sigterm(q)
 
     def test_keys_typed_while_a_connection_is_awaited_are_kept_and_the_reason_told_at_the_end(self):
-        server = Unanswered()
-        self.addCleanup(server.close)
-        q = self.start(server.line)
-        q.transmit("1200", "1")
-        q.wait_until(server.being_called, "the connection to be under way")
+        q, server = self.awaiting_connection()
         q.keys("Enter")  # for the notice that comes once the 5 s are over
         q.back_on("TRANSMISSION", timeout=15)
         q.quit()
