@@ -78,6 +78,10 @@ void HostPlatform::Deliver(pc::Machine& machine, const InputEvent& event) {
     machine.Keys.Push(*key);
     return;
   }
+  if (std::holds_alternative<Untypable>(event)) {
+    Tty.Write("\a");  // the bell that a refused key rings in a field
+    return;
+  }
   const MouseReport& mouse = std::get<MouseReport>(event);
   // The PC's pointer follows the device; a terminal reports where it is,
   // so its movements are the differences between reports.
