@@ -1,12 +1,18 @@
 // The one place where the Linux host is wired to the program.
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/main_menu.h"
 #include "host/host_platform.h"
 #include "pc/machine.h"
+#include "quendar_version.h"
 
-int main() {
+namespace {
+
+int RunScreen() {
   host::HostPlatform platform;
   std::string error;
   if (!platform.Start(error)) {
@@ -18,4 +24,32 @@ int main() {
   pc::SetCurrent(&machine);
   app::StartModules();
   app::RunProgram();
+  return 0;
+}
+
+int Print(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  const app::Command command = app::ParseCommandLine(arguments);
+  switch (command.Kind) {
+    case app::CommandKind::Screen:
+      return RunScreen();
+    case app::CommandKind::Help:
+      return Print(stdout, app::HelpText());
+    case app::CommandKind::Version:
+      return Print(stdout, app::VersionLine(QUENDAR_VERSION, QUENDAR_GIT_DESCRIPTION));
+    case app::CommandKind::Ports:
+    case app::CommandKind::Send:
+    case app::CommandKind::Wrong:
+      break;
+  }
+  std::fprintf(stderr, "quendar : %s\n", command.Error.c_str());
+  Print(stderr, app::UsageText());
+  return app::UsageStatus;
 }
