@@ -164,6 +164,16 @@ Command ParseCommandLine(std::span<const std::string_view> arguments) { return P
 std::string_view UsageText() { return Usage; }
 std::string_view HelpText() { return Help; }
 
+std::string PortLine(int comNumber, std::string_view wiring, bool opens, std::string_view reason) {
+  constexpr std::size_t WiringColumns = 24;
+  std::string line = "COM" + std::to_string(comNumber) + "  " + std::string(wiring);
+  line.append(line.size() < WiringColumns ? WiringColumns - line.size() : 1, ' ');
+  if (opens) return line + "s'ouvre\n";
+  const std::string prefix = std::string(wiring) + " : ";
+  if (reason.starts_with(prefix)) reason.remove_prefix(prefix.size());
+  return line + "ne s'ouvre pas : " + std::string(reason) + "\n";
+}
+
 std::string VersionLine(std::string_view version, std::string_view gitDescription) {
   std::string line = "quendar " + std::string(version);
   if (!gitDescription.empty()) line += " (" + std::string(gitDescription) + ")";

@@ -30,6 +30,9 @@ Command ParseCommandLine(std::span<const std::string_view> arguments);
 std::string_view UsageText();
 // The whole help of --help.
 std::string_view HelpText();
+// The line of --ports for one COM port; reason, for a port that does not
+// open, is its wiring and why ("/dev/ttyS0 : Permission non accordée").
+std::string PortLine(int comNumber, std::string_view wiring, bool opens, std::string_view reason);
 // The line of --version; gitDescription is empty when not built from a checkout.
 std::string VersionLine(std::string_view version, std::string_view gitDescription);
 

@@ -7,6 +7,7 @@
 #include "app/command_line.h"
 #include "app/main_menu.h"
 #include "host/host_platform.h"
+#include "host/serial_lines.h"
 #include "pc/machine.h"
 #include "quendar_version.h"
 
@@ -32,6 +33,17 @@ int Print(std::FILE* stream, std::string_view text) {
   return 0;
 }
 
+// 0 when at least one port opens, else 1.
+int ShowPorts() {
+  bool anyOpens = false;
+  for (int com = 1; com <= 4; ++com) {
+    const host::PortState state = host::ProbePort(com);
+    Print(stdout, app::PortLine(com, state.Wiring, state.Opens, state.Reason));
+    anyOpens = anyOpens || state.Opens;
+  }
+  return anyOpens ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,6 +57,7 @@ int main(int argc, char** argv) {
     case app::CommandKind::Version:
       return Print(stdout, app::VersionLine(QUENDAR_VERSION, QUENDAR_GIT_DESCRIPTION));
     case app::CommandKind::Ports:
+      return ShowPorts();
     case app::CommandKind::Send:
     case app::CommandKind::Wrong:
       break;

@@ -85,6 +85,16 @@ TEST(CommandLine, ArgumentsGiveTheirCommandOrOneLineOfError) {
   }
 }
 
+TEST(CommandLine, PortLinesSayWhyAPortDoesNotOpen) {
+  EXPECT_EQ(app::PortLine(1, "/dev/pts/3", true, ""), "COM1  /dev/pts/3        s'ouvre\n");
+  EXPECT_EQ(app::PortLine(2, "/dev/ttyS1", false, "/dev/ttyS1 : Permission non accordée"),
+            "COM2  /dev/ttyS1        ne s'ouvre pas : Permission non accordée\n");
+  // A wiring longer than its column still leaves a space; a reason that
+  // does not begin with the wiring is shown whole.
+  EXPECT_EQ(app::PortLine(4, "tcp:serveur.example:3615", false, "Nom ou service inconnu"),
+            "COM4  tcp:serveur.example:3615 ne s'ouvre pas : Nom ou service inconnu\n");
+}
+
 TEST(CommandLine, VersionLineNamesTheCheckoutWhenThereIsOne) {
   EXPECT_EQ(app::VersionLine("0.1.0", ""), "quendar 0.1.0\n");
   EXPECT_EQ(app::VersionLine("0.1.0", "v0.1.0-3-gabc1234"), "quendar 0.1.0 (v0.1.0-3-gabc1234)\n");
