@@ -32,8 +32,6 @@ bool TextChanged() {
   return LinesPerPage != Kept.LinesPerPage || LineLengths != Kept.LineLengths || TextLines != Kept.TextLines;
 }
 
-int PageOfLine(int line) { return (line - 1) / LinesPerPage + 1; }
-int PositionOfLine(int line) { return (line - 1) % LinesPerPage + 1; }
 int LineAt(int page, int position) { return LinesPerPage * (page - 1) + position; }
 
 int WholePages(int count) {

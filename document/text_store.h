@@ -30,8 +30,6 @@ void MarkTextKept();
 bool TextChanged();
 
 // Page arithmetic, with LinesPerPage lines a page.
-int PageOfLine(int line);
-int PositionOfLine(int line);
 int LineAt(int page, int position);
 // A count rounded up to whole pages.
 int WholePages(int count);

@@ -14,9 +14,4 @@ std::uint8_t Keyboard::Read() {
   return key.Char;
 }
 
-void Keyboard::Clear() {
-  Queue.clear();
-  PendingScan.reset();
-}
-
 }  // namespace pc
