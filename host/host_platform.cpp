@@ -89,7 +89,9 @@ void HostPlatform::ReadTerminal(pc::Machine& machine) {
 
 void HostPlatform::Deliver(pc::Machine& machine, const InputEvent& event) {
   if (const auto* key = std::get_if<pc::Keystroke>(&event)) {
-    machine.Keys.Push(*key);
+    // A full queue loses the rest of a paste with one beep, as the BIOS
+    // beeps when its buffer is full.
+    if (machine.Keys.Push(*key) == pc::Keyboard::Typed::Overflow) Tty.Write("\a");
     return;
   }
   const MouseReport& mouse = std::get<MouseReport>(event);
