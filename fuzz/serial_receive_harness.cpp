@@ -46,6 +46,8 @@ std::optional<std::string> CheckSerialReceive(const std::uint8_t* data, std::siz
   } catch (const test::ProgramEnded& end) {
     return "the program ended with status " + std::to_string(end.Status);
   }
+  // The line takes 7 data bits: 0xA3 arrives as "#".
+  for (char& c : said) c = static_cast<char>(c & 0x7F);
   const bool sent = !peer.Heard.empty();
   if (sent != returned) return std::string(sent ? "sent, yet waits for a key" : "returned without sending");
   if (sent && said.find('#') == std::string::npos) return std::string("sent with no \"#\" from the server");
