@@ -57,11 +57,9 @@ void RefuseEndlessFile(benchmark::State& state) {
   std::filesystem::create_symlink("/dev/zero", directory + "/ZERO.ZRT");
   const std::string name = state.range(0) == 0 ? "SPARSE" : "ZERO";
   for (auto _ : state) {
-    app::MenuChoice = 3;
     t.Script("O" + name);
     t.Script({test::keys::Enter, test::keys::Esc});
-    document::LoadText();
-    if (app::MenuChoice != 3) state.SkipWithError("the file was taken");
+    if (document::LoadText()) state.SkipWithError("the file was taken");
   }
   state.SetLabel(name == "SPARSE" ? "2 GB sparse file" : "link to /dev/zero");
 }

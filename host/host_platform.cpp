@@ -6,10 +6,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <variant>
 
 #include "host/cp437.h"
-#include "host/serial_lines.h"
+#include "host/serial_device.h"
 #include "pc/exit_chain.h"
 #include "pc/machine.h"
 
@@ -94,6 +95,10 @@ void HostPlatform::Deliver(pc::Machine& machine, const InputEvent& event) {
     if (machine.Keys.Push(*key) == pc::Keyboard::Typed::Overflow) Tty.Write("\a");
     return;
   }
+  if (std::holds_alternative<Untypable>(event)) {
+    Tty.Write("\a");  // the bell that a refused key rings in a field
+    return;
+  }
   const MouseReport& mouse = std::get<MouseReport>(event);
   // The PC's pointer follows the device; a terminal reports where it is,
   // so its movements are the differences between reports.
@@ -150,16 +155,22 @@ void HostPlatform::Tone(unsigned hz) {
 }
 
 std::unique_ptr<pc::SerialLine> HostPlatform::OpenSerialLine(int comNumber) {
-  return host::OpenSerialLine(comNumber, Loop);
+  // A connection may take seconds: signals and keys are answered meanwhile.
+  pc::Machine* const waiting = std::exchange(Waiting, &pc::Current());
+  std::unique_ptr<pc::SerialLine> line = Lines.Open(comNumber);
+  Waiting = waiting;
+  return line;
 }
 
 void HostPlatform::Terminate(int status, const std::vector<std::string>& lines,
                              const std::vector<std::string>& errors) {
   Disk.DiscardAll();  // a save cut short by a stop leaves no hidden file
   Tty.Close();
+  SerialDevice::GiveAllBack();
   for (const std::string& line : lines) std::printf("%s\n", Cp437ToUtf8(line).c_str());
   std::fflush(stdout);
   for (const std::string& line : errors) std::fprintf(stderr, "%s\n", Cp437ToUtf8(line).c_str());
+  for (const std::string& refusal : Lines.Refusals()) std::fprintf(stderr, "quendar: %s\n", refusal.c_str());
   std::_Exit(status);
 }
 

@@ -72,5 +72,7 @@ class Machine {
 Machine& Current();
 void SetCurrent(Machine* machine);
 bool HasCurrent();
+// The current machine's idle: what a loop that waits calls between its tests.
+void Idle();
 
 }  // namespace pc
