@@ -108,7 +108,7 @@ void SaveText() {
   if (const int error = pc::CreateFile(FileName + std::string(Extension), file)) return ShowFailure(NotSaved, error);
   screen::ShowInfoLine("Enregistrement en cours...");
   if (const int error = WriteAndClose(file, lines)) return ShowFailure(NotSaved, error);
-  MarkTextKept();
+  MarkTextKept(lines);
   screen::ShowInfoLine("Sauvegarde termin\x82" "e.");
   pc::Delay(1000);
 }
