@@ -31,7 +31,7 @@ class Transmission(unittest.TestCase):
         q.wait_for("SAISIE DU TEXTE")
         q.type(text)
         q.keys("Enter", "C-End")
-        q.wait_for("MENU:")
+        q.back_on("SAISIE")
 
     def test_accented_text_arrives_byte_for_byte(self):
         raw = os.path.join(tempfile.mkdtemp(prefix="quendar-e2e-raw-"), "raw.bin")
@@ -58,7 +58,6 @@ class Transmission(unittest.TestCase):
         server.wait_for("connection from 127.0.0.1")
         q.type("z")
         server.wait_for("connection closed: 0 bytes, 0 lines")
-        q.wait_for("MENU:")
         q.back_on("TRANSMISSION")
         self.assertEqual(server.proc.wait(timeout=10), 0)
 
@@ -67,7 +66,7 @@ class Transmission(unittest.TestCase):
         self.define_and_type(q, "x")
         q.transmit("1200", "1")
         q.wait_for("Ouverture COM impossible")
-        self.assertIn("QUENDAR n'arrive pas à établir la communication.", q.row(23))
+        q.wait_for("QUENDAR n'arrive pas à établir la communication.", row=23)
         q.keys("Enter")
         q.back_on("TRANSMISSION")
 
