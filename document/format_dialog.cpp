@@ -2,40 +2,40 @@
 
 #include <cstdint>
 
-#include "app/frames.h"
-#include "app/main_menu.h"
+#include "document/reset_confirmation.h"
 #include "document/text_store.h"
 #include "fields/field_settings.h"
 #include "fields/numeric_field.h"
 #include "pc/console.h"
+#include "screen/colours.h"
 #include "screen/cursor.h"
+#include "screen/frames.h"
 #include "screen/key_codes.h"
 
 namespace document {
 namespace {
 
-constexpr std::uint8_t ItemEditText = 2;
 constexpr std::uint8_t FirstLengthRow = 10;
 // The lengths are asked ten a screen.
 constexpr int LengthsPerScreen = 10;
 
-void DrawBox() { app::DrawFrame(2, 7, 78, 20, 1); }
+void DrawBox() { screen::DrawFrame(2, 7, 78, 20, screen::Blue); }
 
 bool LeftByEsc() { return fields::LastKey == screen::KeyEsc; }
 
 void SetFormatFields() {
   fields::FieldSettingsRecord& s = fields::FieldSettings;
-  s.PromptFg = 14;
-  s.PromptBg = 1;
+  s.PromptFg = screen::Yellow;
+  s.PromptBg = screen::Blue;
   s.EraseDefault = true;
   s.PadChar = '.';
 }
 
 // False when the user left the question by Esc.
 bool AskLength(int position, std::uint8_t row) {
-  pc::SetForeground(14);
-  pc::SetBackground(1);
-  app::WriteCentred(8, "Saisie de la longueur des lignes");
+  pc::SetForeground(screen::Yellow);
+  pc::SetBackground(screen::Blue);
+  screen::WriteCentred(8, "Saisie de la longueur des lignes");
   screen::CursorTo(4, row);
   pc::WriteText("Ligne #");
   pc::WriteNumber(position, 2);
@@ -46,7 +46,7 @@ bool AskLength(int position, std::uint8_t row) {
 }
 
 bool AskLengths() {
-  app::ShowInfoLine("Entrez la longueur des lignes.");
+  screen::ShowInfoLine("Entrez la longueur des lignes.");
   std::uint8_t row = FirstLengthRow;
   for (int position = 1; position <= LinesPerPage; ++position) {
     if (position % LengthsPerScreen == 1) {
@@ -61,20 +61,16 @@ bool AskLengths() {
 
 }  // namespace
 
-void DefineFormat() {
-  app::DrawHeader("DEFINITION DU FORMAT DE TEXTE");
-  if (!ConfirmReset()) {
-    app::MenuChoice = ItemEditText;
-    return;
-  }
+bool DefineFormat() {
+  screen::DrawHeader("DEFINITION DU FORMAT DE TEXTE");
+  if (!ConfirmReset()) return true;
   DrawBox();
   SetFormatFields();
   ResetText();
   LinesUsed = 1;
-  app::ShowInfoLine("Tapez le nombre de lignes d'une page de votre texte.");
+  screen::ShowInfoLine("Tapez le nombre de lignes d'une page de votre texte.");
   fields::ReadByteField(4, 9, 2, "Nombre de lignes: ", 0, LinesPerPage, 1, MaxLinesPerPage);
-  if (LeftByEsc() || !AskLengths()) return;
-  app::MenuChoice = ItemEditText;
+  return !LeftByEsc() && AskLengths();
 }
 
 }  // namespace document

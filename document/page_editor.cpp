@@ -3,12 +3,13 @@
 #include <cstdint>
 #include <string>
 
-#include "app/frames.h"
 #include "document/text_store.h"
 #include "fields/field_settings.h"
 #include "fields/line_field.h"
 #include "pc/console.h"
+#include "screen/colours.h"
 #include "screen/cursor.h"
+#include "screen/frames.h"
 #include "screen/key_codes.h"
 #include "screen/screen_write.h"
 #include "screen/windows.h"
@@ -35,13 +36,13 @@ void WriteAt(int column, int row, std::string_view text) {
 }
 
 void RefuseNoText() {
-  app::ShowInfoLine("Vous n'avez encore d\x82" "fini ou charg\x82 aucun texte.");
-  screen::NoticeBox(30, 10, 14, 4, 1, "Aucun texte d\x82" "fini !");
+  screen::ShowInfoLine("Vous n'avez encore d\x82" "fini ou charg\x82 aucun texte.");
+  screen::NoticeBox(30, 10, screen::Yellow, screen::Red, 1, "Aucun texte d\x82" "fini !");
 }
 
 void DrawSidePanel() {
-  pc::SetForeground(14);
-  pc::SetBackground(6);
+  pc::SetForeground(screen::Yellow);
+  pc::SetBackground(screen::Brown);
   WriteAt(57, 4, "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF");
   WriteAt(57, 5, "\xB3  SAISIE DU TEXTE  \xB3");
   WriteAt(57, 6, "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9");
@@ -56,14 +57,14 @@ void DrawSidePanel() {
   WriteAt(57, 20, "PageHaut et PageBas");
   WriteAt(57, 21, "pour vous d\x82placer.");
   WriteAt(58, 22, " Valid. : ");
-  pc::SetForeground(142);
+  pc::SetForeground(screen::Blink + screen::Yellow);
   pc::WriteText("Ctrl-Fin");
 }
 
 void SetEditorFields() {
   fields::FieldSettingsRecord& s = fields::FieldSettings;
-  s.PromptFg = 14;
-  s.PromptBg = 6;
+  s.PromptFg = screen::Yellow;
+  s.PromptBg = screen::Brown;
   s.EraseDefault = false;
   s.InsertMode = true;
   s.PadChar = ' ';
@@ -80,18 +81,23 @@ int BoundLine(Place& at) {
   return LineAt(at.Page, at.Position);
 }
 
-void WriteNumberAt(int row, long value, int width) {
+// The number right-aligned in width, then blanks to the end of its cells,
+// so that no digit of a longer number written before is left behind.
+void WriteNumberAt(int row, long value, int width, int cells) {
   screen::CursorTo(CounterColumn, row);
   pc::WriteNumber(value, width);
+  const int end = CounterColumn + cells;
+  if (pc::WhereX() < end) pc::WriteText(std::string(end - pc::WhereX(), ' '));
 }
 
 void ShowCounters(const Place& at, int line) {
-  pc::SetForeground(15);
-  pc::SetBackground(6);
-  WriteNumberAt(8, at.Page, 2);
-  WriteNumberAt(10, at.Position, 2);
-  WriteNumberAt(12, line, 4);
-  WriteNumberAt(13, MaxLines - line, 4);
+  pc::SetForeground(screen::White);
+  pc::SetBackground(screen::Brown);
+  // With one line a page the page goes up to 600.
+  WriteNumberAt(8, at.Page, 2, 3);
+  WriteNumberAt(10, at.Position, 2, 2);
+  WriteNumberAt(12, line, 4, 4);
+  WriteNumberAt(13, MaxLines - line, 4, 4);
   WriteAt(CounterColumn, 15, FileName);
 }
 
@@ -127,31 +133,35 @@ void Move(std::uint8_t key, Place& at) {
 }  // namespace
 
 void DisplayPage(int page) {
-  pc::SetForeground(14);
-  pc::SetBackground(6);
+  pc::SetForeground(screen::Yellow);
+  pc::SetBackground(screen::Brown);
   for (int position = 1; position <= LinesPerPage; ++position) {
     WriteAt(4, position + FirstRowOffset, "Ligne #");
     pc::WriteNumber(LineAt(page, position), 3);
   }
   // Written straight into the cells: a control byte in a line (a file can
   // hold one) shows as its glyph instead of acting as on a teletype.
-  const std::uint8_t bandAttr = screen::MakeAttr(15, 0);
+  const std::uint8_t bandAttr = screen::MakeAttr(screen::White, screen::Black);
   for (int position = 1; position <= LinesPerPage; ++position) {
     const int row = position + FirstRowOffset;
     const int line = LineAt(page, position);
     screen::ScreenWrite(TextColumn, row, bandAttr, std::string(LineLengths[position], ' '));
     // Positions past line 600 have no line in the store: their band stays empty.
-    if (line <= MaxLines) screen::ScreenWrite(TextColumn, row, bandAttr, TextLines[line]);
+    // A longer line from a file made elsewhere shows only what fits its
+    // position, short of the frame; the store keeps it whole until it is
+    // edited.
+    if (line <= MaxLines)
+      screen::ScreenWrite(TextColumn, row, bandAttr, std::string_view(TextLines[line]).substr(0, LineLengths[position]));
   }
 }
 
 void EditText() {
-  app::DrawHeader("SAISIE DU TEXTE");
+  screen::DrawHeader("SAISIE DU TEXTE");
   if (LinesPerPage == 0) {
     RefuseNoText();
     return;
   }
-  app::DrawFrame(2, 2, 78, 23, 6);
+  screen::DrawFrame(2, 2, 78, 23, screen::Brown);
   DrawSidePanel();
   SetEditorFields();
   Place at;

@@ -1,7 +1,6 @@
 #include "document/text_store.h"
 
-#include "app/frames.h"
-#include "screen/windows.h"
+#include <algorithm>
 
 namespace document {
 
@@ -10,12 +9,6 @@ std::uint8_t LinesPerPage = 0;
 std::array<std::uint8_t, MaxLinesPerPage + 1> LineLengths{};
 std::uint16_t LinesUsed = 1;
 std::string FileName = "SANSNOM";
-
-bool ConfirmReset() {
-  app::ShowInfoLine("Tapez sur 'O' si vous acceptez de perdre le texte en m\x82moire.");
-  std::uint8_t key = screen::PromptBox(30, 10, 14, 4, 1, "Remise \x85 z\x82ro ? O/N");
-  return key == 'O' || key == 'o';
-}
 
 void ResetText() {
   LinesPerPage = DefaultLinesPerPage;
@@ -35,10 +28,17 @@ KeptText Kept;
 
 }  // namespace
 
-void MarkTextKept() { Kept = KeptText{LinesPerPage, LineLengths, TextLines}; }
+void MarkTextKept(int written) {
+  Kept = KeptText{LinesPerPage, LineLengths, TextLines};
+  for (int n = written + 1; n <= MaxLines; ++n) Kept.TextLines[n].clear();
+}
 
 bool TextChanged() {
   return LinesPerPage != Kept.LinesPerPage || LineLengths != Kept.LineLengths || TextLines != Kept.TextLines;
+}
+
+bool TextEmpty() {
+  return std::all_of(TextLines.begin() + 1, TextLines.end(), [](const std::string& line) { return line.empty(); });
 }
 
 int PageOfLine(int line) { return (line - 1) / LinesPerPage + 1; }

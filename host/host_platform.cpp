@@ -6,10 +6,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <variant>
 
 #include "host/cp437.h"
-#include "host/serial_lines.h"
+#include "host/serial_device.h"
 #include "pc/exit_chain.h"
 #include "pc/machine.h"
 
@@ -18,6 +19,20 @@ namespace {
 
 constexpr int NeededColumns = pc::ScreenColumns;
 constexpr int NeededRows = pc::ScreenLines;
+
+// Every signal whose default would end the program, which ends it in
+// order instead (the exit chain, the terminal given back, 128 + n); the
+// program's own faults (SIGSEGV, SIGABRT...) are the terminal's fatal path.
+constexpr int StopSignals[] = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                               SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,  SIGIO,   SIGSTKFLT};
+
+bool InstallStopSignals(SignalPipe& signals) {
+  for (int signal : StopSignals)
+    if (!signals.Install({signal})) return false;
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+    if (!signals.Install({signal})) return false;
+  return true;
+}
 
 bool EnvironmentFlag(const char* name) {
   const char* value = std::getenv(name);
@@ -29,11 +44,12 @@ bool EnvironmentFlag(const char* name) {
 bool HostPlatform::Start(std::string& error) {
   Colour = TerminalHasColour();
   MouseEnabled = EnvironmentFlag("QUENDAR_MOUSE");
-  if (!Signals.Install({SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH, SIGCONT})) {
+  if (!InstallStopSignals(Signals) || !Signals.Install({SIGWINCH, SIGCONT})) {
     error = "impossible d'intercepter les signaux";
     return false;
   }
   std::signal(SIGPIPE, SIG_IGN);  // a line that hangs up answers with an error instead
+  std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit fails the write, as a full disk does
   if (!Tty.Open(MouseEnabled, error)) return false;
   // An exception that nobody catches is the program's fatal run-time error:
   // its exit handlers let go of what it took, as at every end.
@@ -74,7 +90,13 @@ void HostPlatform::ReadTerminal(pc::Machine& machine) {
 
 void HostPlatform::Deliver(pc::Machine& machine, const InputEvent& event) {
   if (const auto* key = std::get_if<pc::Keystroke>(&event)) {
-    machine.Keys.Push(*key);
+    // A full queue loses the rest of a paste with one beep, as the BIOS
+    // beeps when its buffer is full.
+    if (machine.Keys.Push(*key) == pc::Keyboard::Typed::Overflow) Tty.Write("\a");
+    return;
+  }
+  if (std::holds_alternative<Untypable>(event)) {
+    Tty.Write("\a");  // the bell that a refused key rings in a field
     return;
   }
   const MouseReport& mouse = std::get<MouseReport>(event);
@@ -133,14 +155,28 @@ void HostPlatform::Tone(unsigned hz) {
 }
 
 std::unique_ptr<pc::SerialLine> HostPlatform::OpenSerialLine(int comNumber) {
-  return host::OpenSerialLine(comNumber, Loop);
+  // A connection may take seconds: signals and keys are answered meanwhile.
+  pc::Machine* const waiting = std::exchange(Waiting, &pc::Current());
+  std::unique_ptr<pc::SerialLine> line = Lines.Open(comNumber);
+  Waiting = waiting;
+  return line;
 }
 
-void HostPlatform::Terminate(int status, const std::vector<std::string>& lines) {
+void HostPlatform::Terminate(int status, const std::vector<std::string>& lines,
+                             const std::vector<std::string>& errors) {
+  Disk.DiscardAll();  // a save cut short by a stop leaves no hidden file
   Tty.Close();
+  SerialDevice::GiveAllBack();
   for (const std::string& line : lines) std::printf("%s\n", Cp437ToUtf8(line).c_str());
   std::fflush(stdout);
+  for (const std::string& line : errors) std::fprintf(stderr, "%s\n", Cp437ToUtf8(line).c_str());
+  for (const std::string& refusal : Lines.Refusals()) std::fprintf(stderr, "quendar: %s\n", refusal.c_str());
   std::_Exit(status);
+}
+
+std::string HostPlatform::HomeDirectory() {
+  const char* home = std::getenv("HOME");
+  return home ? home : "";
 }
 
 }  // namespace host

@@ -9,6 +9,7 @@
 #include "host/event_loop.h"
 #include "host/input_parser.h"
 #include "host/linux_files.h"
+#include "host/serial_lines.h"
 #include "host/signal_pipe.h"
 #include "host/terminal.h"
 #include "pc/platform.h"
@@ -28,7 +29,8 @@ class HostPlatform : public pc::Platform {
   void Present(const pc::VideoMemory& video) override;
   void Tone(unsigned hz) override;
   std::uint64_t DeviceSlackMs() const override { return DeviceSlack; }
-  [[noreturn]] void Terminate(int status, const std::vector<std::string>& lines) override;
+  [[noreturn]] void Terminate(int status, const std::vector<std::string>& lines,
+                             const std::vector<std::string>& errors) override;
   std::unique_ptr<pc::SerialLine> OpenSerialLine(int comNumber) override;
   pc::FileSystem& Files() override { return Disk; }
 
@@ -39,6 +41,7 @@ class HostPlatform : public pc::Platform {
   // Whether the terminal is large enough (LargeEnough); shows the message
   // and holds the keys back when not.
   void CheckSize();
+  static std::string HomeDirectory();
 
   // A line's characters then leave ten or so at a time, at its rate on
   // average, and the program wakes 50 times a second rather than once a
@@ -50,7 +53,8 @@ class HostPlatform : public pc::Platform {
   InputParser Parser;
   SignalPipe Signals;
   EventLoop Loop;
-  LinuxFiles Disk{"."};
+  SerialLines Lines{Loop};
+  LinuxFiles Disk{".", HomeDirectory()};
   bool Colour = true;
   bool MouseEnabled = false;
   bool LargeEnough = true;

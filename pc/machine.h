@@ -51,6 +51,8 @@ class Machine {
   bool Stopped = false;  // by Stop rather than Halt
   // Whole lines written since the screen was last cleared.
   std::vector<std::string> Transcript;
+  // Lines for the standard error, shown after the program.
+  std::vector<std::string> ErrorLines;
   // The serial hardware and what the serial driver uses besides.
   Cpu Processor;
   Pic8259Pair Pics;
@@ -70,5 +72,7 @@ class Machine {
 Machine& Current();
 void SetCurrent(Machine* machine);
 bool HasCurrent();
+// The current machine's idle: what a loop that waits calls between its tests.
+void Idle();
 
 }  // namespace pc

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/machine.h"
+#include "pc/video_memory.h"
+#include "screen/colours.h"
 #include "screen/display.h"
 #include "screen/framed_box.h"
 #include "screen/key_reader.h"
@@ -31,7 +32,7 @@ struct SavedWindow {
 std::vector<SavedWindow> WindowStack;
 
 void SaveRect(SavedWindow& window, int left, int top, int right, int bottom) {
-  const pc::VideoMemory& video = pc::Current().Video;
+  const pc::VideoMemory& video = pc::TextMemory();
   for (int row = top; row <= bottom; ++row)
     for (int column = left; column <= right; ++column)
       if (pc::VideoMemory::OnScreen(column, row)) window.Cells.push_back({column, row, video.Get(column, row)});
@@ -44,13 +45,13 @@ SavedWindow* OpenWindow() {
     WindowError = WindowStackFull;
     return nullptr;
   }
-  WindowStack.push_back(SavedWindow{{}, pc::Current().Video.Cursor});
+  WindowStack.push_back(SavedWindow{{}, pc::TextMemory().Cursor});
   return &WindowStack.back();
 }
 
 void CloseWindow(SavedWindow* window) {
   if (!window) return;
-  pc::VideoMemory& video = pc::Current().Video;
+  pc::VideoMemory& video = pc::TextMemory();
   for (const SavedWindow::Cell& c : window->Cells) video.Put(c.Column, c.Row, c.Saved);
   video.Cursor = window->Cursor;
   WindowStack.pop_back();
@@ -82,7 +83,7 @@ std::uint8_t PromptBox(int column, int row, std::uint8_t fg, std::uint8_t bg, st
   FramedBox(column, row, column + n + 1, row + 2, fg, bg, shadow ? style - 5 : style);
   ScreenWrite(column + 1, row + 1, MakeAttr(fg, bg), shown);
   if (shadow) {
-    const std::uint8_t shade = MakeAttr(ShadowColour, 0);
+    const std::uint8_t shade = MakeAttr(ShadowColour, Black);
     const std::string block(1, static_cast<char>(219));
     for (int r = row + 1; r <= row + 3; ++r) ScreenWrite(column - 1, r, shade, block);
     for (int c = column; c <= column + n - 1; ++c) ScreenWrite(c, row + 3, shade, block);

@@ -1,15 +1,16 @@
 #include "serial/transmit_dialog.h"
 
-#include "app/frames.h"
 #include "document/text_store.h"
 #include "fields/field_settings.h"
 #include "fields/numeric_field.h"
 #include "pc/console.h"
 #include "pc/machine.h"
+#include "screen/colours.h"
 #include "screen/cursor.h"
+#include "screen/frames.h"
 #include "screen/key_codes.h"
 #include "screen/windows.h"
-#include "serial/accent_sequences.h"
+#include "serial/line_bytes.h"
 
 namespace serial {
 
@@ -17,10 +18,10 @@ const std::array<ComAddress, 4> ComTable{{{0x3F8, 4}, {0x2F8, 3}, {0x3E8, 4}, {0
 
 namespace {
 
-constexpr std::uint8_t Red = 4;
-constexpr std::uint8_t Yellow = 14;
-constexpr std::uint8_t White = 15;
-constexpr std::uint8_t BlinkingWhite = 143;
+using screen::Red;
+using screen::White;
+using screen::Yellow;
+constexpr std::uint8_t BlinkingWhite = screen::Blink + White;
 constexpr std::uint8_t LineControl = 0x1A;  // 7 data bits, even parity, 1 stop bit
 constexpr std::uint16_t RxSize = 100;
 constexpr std::uint16_t TxSize = 5000;
@@ -38,7 +39,7 @@ struct Transmission {
 };
 
 void Refuse(std::string_view info, std::string_view notice) {
-  app::ShowInfoLine(info);
+  screen::ShowInfoLine(info);
   screen::NoticeBox(30, 10, Yellow, Red, 1, notice);
 }
 
@@ -62,15 +63,15 @@ bool Answered() { return fields::LastKey != screen::KeyEsc; }
 
 // The three questions; false when one of them was left by Esc.
 bool AskSettings(Transmission& t) {
-  app::ShowInfoLine("Entrez le num\x82ro du port s\x82rie \x85 utiliser (1-4).");
+  screen::ShowInfoLine("Entrez le num\x82ro du port s\x82rie \x85 utiliser (1-4).");
   WriteLabel(9, "Port s\x82rie \x85 utiliser   :");
   fields::ReadByteField(50, 9, 1, "", 0, t.PortNumber, 1, 4);
   if (!Answered()) return false;
-  app::ShowInfoLine("Entrez la vitesse de transmission (1200,4800).");
+  screen::ShowInfoLine("Entrez la vitesse de transmission (1200,4800).");
   WriteLabel(11, "Vitesse de transmission :");
   fields::ReadWordField(50, 11, 4, "", 0, t.Speed, 1200, 4800);
   if (!Answered()) return false;
-  app::ShowInfoLine("Entrez le nombre de lignes \x85 transmettre au serveur.");
+  screen::ShowInfoLine("Entrez le nombre de lignes \x85 transmettre au serveur.");
   t.LineCount = document::LinesUsed;
   WriteLabel(13, "Nombre de lignes   :");
   fields::ReadWordField(50, 13, 3, "", 0, t.LineCount, 1, 600);
@@ -80,8 +81,8 @@ bool AskSettings(Transmission& t) {
 void ShowStatus(std::string_view status, std::string_view info) {
   pc::SetBackground(Red);
   pc::SetForeground(BlinkingWhite);
-  app::WriteCentred(StatusRow, status);
-  app::ShowInfoLine(info);
+  screen::WriteCentred(StatusRow, status);
+  screen::ShowInfoLine(info);
 }
 
 // Only the last byte before the receive ring runs dry counts, so a "#" in
@@ -94,15 +95,12 @@ bool WaitForGoAhead(Transmission& t) {
     while (GetByte(t.Port, t.LastReceived)) {
     }
     if (t.LastReceived == GoAhead || pc::KeyPressed()) break;
-    pc::Current().Idle();
+    pc::Idle();
   }
   return !pc::KeyPressed();
 }
 
-void SendCharacter(ComPort& port, char ch) {
-  const AccentSequence* sequence = FindAccentSequence(static_cast<std::uint8_t>(ch));
-  SendString(port, sequence != nullptr ? sequence->Bytes : std::string_view(&ch, 1));
-}
+void SendCharacter(ComPort& port, char ch) { SendString(port, LineBytes(static_cast<std::uint8_t>(ch))); }
 
 // The store ends at line 600; whole pages may run past it, as empty lines.
 std::string_view LineToSend(int number) {
@@ -127,7 +125,7 @@ bool SendLines(Transmission& t) {
 // Close discards what is still queued, so let the ring empty and the last
 // character leave the UART first.
 void LetTheRingEmpty(ComPort& port) {
-  while (TxPending(port) != 0) pc::Current().Idle();
+  while (TxPending(port) != 0) pc::Idle();
   pc::Delay(PauseMs);
 }
 
@@ -143,16 +141,16 @@ void Transmit(Transmission& t) {
 
 void SendString(ComPort& port, std::string_view text) {
   for (char ch : text)
-    while (!PutByte(port, static_cast<std::uint8_t>(ch))) pc::Current().Idle();
+    while (!PutByte(port, static_cast<std::uint8_t>(ch))) pc::Idle();
 }
 
 void TransmitText() {
-  app::DrawHeader("TRANSMISSION DU TEXTE VERS LE SERVEUR");
+  screen::DrawHeader("TRANSMISSION DU TEXTE VERS LE SERVEUR");
   if (document::LinesPerPage == 0) {
     Refuse("Vous n'avez encore d\x82" "fini ou charg\x82 aucun texte.", "Aucun texte d\x82" "fini !");
     return;
   }
-  app::DrawFrame(20, 7, 60, 19, Red);
+  screen::DrawFrame(20, 7, 60, 19, Red);
   SetFieldLook();
   Transmission t;
   if (!AskSettings(t)) return;

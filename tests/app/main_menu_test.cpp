@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/frames.h"
+#include <ostream>
+#include <string>
+
 #include "document/text_store.h"
 #include "pc/console.h"
 #include "support/test_machine.h"
@@ -11,48 +13,6 @@ namespace {
 
 using test::Key;
 namespace k = test::keys;
-
-TEST(Frames, WriteCentredStartsAtFortyLessHalfTheLength) {
-  test::TestMachine t;
-  const std::pair<int, int> cases[] = {{52, 14}, {15, 32}, {5, 37}, {4, 38}, {0, 40}};
-  for (auto [length, column] : cases) {
-    pc::ClearScreen();
-    app::WriteCentred(5, std::string(length, 'x'));
-    EXPECT_EQ(pc::WhereX(), column + length) << length;
-    if (length > 0) {
-      EXPECT_EQ(t.Text(column, 5, 1), "x");
-      EXPECT_EQ(t.Text(column - 1, 5, 1), " ");
-    }
-  }
-}
-
-TEST(Frames, InfoLineHasItsShadowAndLeavesColumn80Alone) {
-  test::TestMachine t;
-  pc::ClearScreen();
-  app::ShowInfoLine("abc");
-  EXPECT_EQ(t.Text(2, 22, 3), "╔══");
-  EXPECT_EQ(t.Text(78, 24, 1), "╝");
-  EXPECT_EQ(t.Text(38, 23, 3), "abc");
-  EXPECT_EQ(t.Attr(38, 23), 0x30);
-  EXPECT_EQ(t.Machine.TextAttr, 0x30);
-  for (int column = 3; column <= 79; ++column) EXPECT_EQ(t.Text(column, 25, 1), "█") << column;
-  for (int row = 23; row <= 25; ++row) EXPECT_EQ(t.Text(79, row, 1), "█") << row;
-  EXPECT_EQ(t.Text(2, 25, 1), " ");
-  for (int row = 1; row <= 25; ++row) EXPECT_EQ(t.Attr(80, row), 0x07) << row;
-  EXPECT_EQ(t.Attr(79, 25) & 0x0F, 0);
-}
-
-TEST(Frames, HeaderIsGreenWithTheTitleBox) {
-  test::TestMachine t;
-  app::DrawHeader("MENU PRINCIPAL");
-  EXPECT_EQ(t.Text(1, 2, 3), " ║ ");
-  EXPECT_NE(t.Row(2).find("QUENDAR : Rédaction de textes pour Tavrin en différé"), std::string::npos);
-  EXPECT_EQ(t.Text(14, 2, 7), "QUENDAR");
-  EXPECT_EQ(t.Text(33, 3, 14), "MENU PRINCIPAL");
-  EXPECT_EQ(t.Attr(33, 3), 0x4F);
-  EXPECT_EQ(t.Attr(10, 10) >> 4, 2);
-  EXPECT_EQ(t.Machine.TextAttr, 0x4F);
-}
 
 class Program : public testing::Test {
  protected:
@@ -76,7 +36,7 @@ class Program : public testing::Test {
 
 TEST_F(Program, StartsOnChargerWithTheMenuDrawn) {
   EXPECT_EQ(Run({}), -1);
-  EXPECT_EQ(app::MenuChoice, 3);
+  EXPECT_EQ(app::MenuChoice, app::MenuItem::Load);
   EXPECT_EQ(t.Text(32, 16, 7), "CHARGER");
   EXPECT_EQ(t.Attr(32, 16), 0x0F);
   EXPECT_EQ(t.Text(12, 16, 5), "MENU:");
@@ -90,7 +50,7 @@ TEST_F(Program, StartsOnChargerWithTheMenuDrawn) {
 TEST_F(Program, QuitAsksAndNoGoesBackToSauver) {
   for (std::uint8_t no : {'n', 'N'}) {
     EXPECT_EQ(Run({k::Left, k::Left, k::Left, k::Enter, Key(no)}), -1);
-    EXPECT_EQ(app::MenuChoice, 5);
+    EXPECT_EQ(app::MenuChoice, app::MenuItem::Save);
     EXPECT_EQ(t.Attr(53, 16), 0x0F);
   }
 }
@@ -112,5 +72,45 @@ TEST_F(Program, EveryOtherAnswerEndsWithTheFarewell) {
     EXPECT_EQ(Farewell, std::vector<std::string>{"Au revoir !  A bient\x93t !"});
   }
 }
+
+
+// Each item run from the bar, and the item that its dialog steers to.
+struct PassCase {
+  const char* Name;
+  app::MenuItem Chosen;
+  const char* Keys;  // after the Enter that chooses it; "\r" Enter, "\x1b" Esc
+  app::MenuItem Next;
+};
+void PrintTo(const PassCase& c, std::ostream* os) { *os << c.Name; }
+
+class MenuPass : public testing::TestWithParam<PassCase> {};
+
+TEST_P(MenuPass, TheDialogChoosesTheItemHighlightedNext) {
+  const PassCase& c = GetParam();
+  test::TestMachine t;
+  document::ResetText();
+  document::LinesPerPage = 0;
+  t.Platform.Disk().Put("TEXTE.ZRT", "1\r\n5\r\n1\r\na\r\n");
+  app::MenuChoice = c.Chosen;
+  t.Script({k::Enter});
+  t.Script(c.Keys);
+  ASSERT_FALSE(test::RunUntilScriptEnds(app::MainMenuPass));
+  EXPECT_EQ(app::MenuChoice, c.Next);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, MenuPass,
+    testing::Values(PassCase{"DefineDeclined", app::MenuItem::Define, "n", app::MenuItem::EditText},
+                    PassCase{"DefineLeftByEsc", app::MenuItem::Define, "o\x1b", app::MenuItem::Define},
+                    PassCase{"DefineCompleted", app::MenuItem::Define, "o1\r\r", app::MenuItem::EditText},
+                    PassCase{"EditWithoutAText", app::MenuItem::EditText, "x", app::MenuItem::EditText},
+                    PassCase{"LoadDeclined", app::MenuItem::Load, "n", app::MenuItem::Load},
+                    PassCase{"LoadMissingFile", app::MenuItem::Load, "oABSENT\rx", app::MenuItem::Load},
+                    PassCase{"LoadCompleted", app::MenuItem::Load, "oTEXTE\r", app::MenuItem::EditText},
+                    PassCase{"TransmitLeftByEsc", app::MenuItem::Transmit, "\x1b", app::MenuItem::Transmit},
+                    PassCase{"SaveWithoutAText", app::MenuItem::Save, "x", app::MenuItem::Save},
+                    PassCase{"QuitRefused", app::MenuItem::Quit, "n", app::MenuItem::Save},
+                    PassCase{"QuitAccepted", app::MenuItem::Quit, "o", app::MenuItem::Quit}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

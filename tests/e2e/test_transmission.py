@@ -19,40 +19,28 @@ class Transmission(unittest.TestCase):
         q.wait_for("MENU:")
         return q
 
-    def define_and_type(self, q, text):
-        """A text of 20 lines a page whose first line is text."""
-        q.keys("Left", "Left", "Enter")
-        q.wait_for("Remise à zéro ? O/N")
-        q.keys("o")
-        q.wait_for("Nombre de lignes:")
-        q.keys("Escape")  # keeps 20 lines a page, every length 25
-        q.back_on("DEFINIR")
-        q.keys("Right", "Enter")
-        q.wait_for("SAISIE DU TEXTE")
-        q.type(text)
-        q.keys("Enter", "C-End")
-        q.back_on("SAISIE")
-
     def test_accented_text_arrives_byte_for_byte(self):
         raw = os.path.join(tempfile.mkdtemp(prefix="quendar-e2e-raw-"), "raw.bin")
         server = StandInServer("--raw", raw)
         self.addCleanup(server.close)
         q = self.start(server.line)
-        self.define_and_type(q, "Un été où ça brûle, É")
+        # Capitals that code page 437 has, then À and Œ that it lacks.
+        q.define_and_type("Été ÇA ça Ö«brûle» À Œ")
         q.transmit("4800", "1")
         server.wait_for("connection closed")
         q.back_on("TRANSMISSION")
         with open(raw, "rb") as f:
             received = f.read()
-        first = b"Un \x19Bet\x19Be o\x19Au \x19Kca br\x19Cule, \x10\r\n"  # SS2, mark, letter; É on 7 bits
+        # SS2, mark, letter for the small letters; the others as base letters.
+        first = b"Et\x19Be CA \x19Kca O\"br\x19Cule\" A OE\r\n"
         self.assertEqual(received, first + b"\r\n" * 19)  # the rest of the page, empty
-        self.assertIn("   1  Un été où ça brûle, \\x10\n", server.out)
+        self.assertIn('   1  Eté CA ça O"brûle" A OE\n', server.out)
 
     def test_key_during_the_wait_closes_the_connection(self):
         server = StandInServer("--no-go-ahead")
         self.addCleanup(server.close)
         q = self.start(server.line)
-        self.define_and_type(q, "x")
+        q.define_and_type("x")
         q.transmit("1200", "1")
         q.wait_for("ATTENTE...")
         server.wait_for("connection from 127.0.0.1")
@@ -63,7 +51,7 @@ class Transmission(unittest.TestCase):
 
     def test_refused_connection(self):
         q = self.start(f"tcp:127.0.0.1:{free_port()}")
-        self.define_and_type(q, "x")
+        q.define_and_type("x")
         q.transmit("1200", "1")
         q.wait_for("Ouverture COM impossible")
         q.wait_for("QUENDAR n'arrive pas à établir la communication.", row=23)
