@@ -27,6 +27,8 @@ constexpr std::uint16_t TxSize = 5000;
 constexpr std::uint8_t GoAhead = '#';
 constexpr unsigned PauseMs = 1000;
 constexpr std::uint8_t StatusRow = 15;
+// Whole pages of the last store line: 600 rounded up at 20 lines a page or fewer.
+constexpr int MostLines = document::MaxLines + document::MaxLinesPerPage;
 
 // The dialog's own data, alive while it runs.
 struct Transmission {
@@ -36,6 +38,49 @@ struct Transmission {
   std::uint8_t LastReceived = 0;
   ComPort Port;
 };
+
+// What a sending has handed to its port, line by line: the ring holds up to
+// 5000 bytes, so the line being queued may be a hundred lines ahead of the
+// one whose characters are leaving the UART, which is the one shown.
+struct WireRecord {
+  const ComPort* Port = nullptr;  // none outside a sending
+  std::uint32_t Queued = 0;       // bytes taken by PutByte
+  std::array<std::uint32_t, MostLines + 1> LineStarts{};  // Queued before each line's first byte
+  int Started = 0;                // lines begun
+  int Shown = 0;                  // the line on the wire, 0 before the first byte
+};
+
+WireRecord Wire;
+
+void BeginSending(const ComPort& port) { Wire = WireRecord{&port}; }
+void EndSending() { Wire.Port = nullptr; }
+
+void BeginLine(int number) {
+  Wire.LineStarts[number] = Wire.Queued;
+  Wire.Started = number;
+}
+
+// The line of the last byte handed to the UART (the ring keeps the rest).
+void ShowLineOnTheWire() {
+  if (Wire.Port == nullptr) return;
+  const std::uint32_t handed = Wire.Queued - TxPending(*Wire.Port);
+  if (handed == 0) return;
+  int line = Wire.Shown;
+  while (line < Wire.Started && Wire.LineStarts[line + 1] < handed) ++line;
+  if (line == Wire.Shown) return;
+  Wire.Shown = line;
+  pc::SetBackground(Red);
+  pc::SetForeground(White);
+  screen::CursorTo(22, 17);
+  pc::WriteText("Envoi ligne ");
+  pc::WriteNumber(line, 3);
+}
+
+// A wait of the sending: the progress follows the line out meanwhile.
+void IdleWhileSending() {
+  ShowLineOnTheWire();
+  pc::Current().Idle();
+}
 
 void Refuse(std::string_view info, std::string_view notice) {
   app::ShowInfoLine(info);
@@ -114,11 +159,10 @@ bool SendLines(Transmission& t) {
   pc::SetBackground(Red);
   pc::SetForeground(White);
   for (int number = 1; number <= t.LineCount; ++number) {
+    BeginLine(number);
     for (char ch : LineToSend(number)) SendCharacter(t.Port, ch);
-    screen::CursorTo(22, 17);
-    pc::WriteText("Envoi ligne ");
-    pc::WriteNumber(number, 3);
     SendString(t.Port, "\r\n");
+    ShowLineOnTheWire();
     if (pc::KeyPressed()) return false;
   }
   return true;
@@ -127,7 +171,8 @@ bool SendLines(Transmission& t) {
 // Close discards what is still queued, so let the ring empty and the last
 // character leave the UART first.
 void LetTheRingEmpty(ComPort& port) {
-  while (TxPending(port) != 0) pc::Current().Idle();
+  while (TxPending(port) != 0) IdleWhileSending();
+  ShowLineOnTheWire();
   pc::Delay(PauseMs);
 }
 
@@ -136,14 +181,18 @@ void Transmit(Transmission& t) {
   ShowStatus("INITIALISATION", "Initialisation du texte \x85 envoyer.");
   pc::Delay(PauseMs);
   ShowStatus(" TRANSMISSION ", "Transmission du texte.");
+  BeginSending(t.Port);
   if (SendLines(t)) LetTheRingEmpty(t.Port);
+  EndSending();
 }
 
 }  // namespace
 
 void SendString(ComPort& port, std::string_view text) {
-  for (char ch : text)
-    while (!PutByte(port, static_cast<std::uint8_t>(ch))) pc::Current().Idle();
+  for (char ch : text) {
+    while (!PutByte(port, static_cast<std::uint8_t>(ch))) IdleWhileSending();
+    if (&port == Wire.Port) ++Wire.Queued;
+  }
 }
 
 void TransmitText() {

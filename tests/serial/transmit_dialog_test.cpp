@@ -367,6 +367,66 @@ TEST_F(TransmitText, AKeyWaitingWhenTheGoAheadComesEndsTheDialog) {
   EXPECT_TRUE(t.Machine.Keys.Waiting());
 }
 
+// The line (from 1) that each byte of a sending belongs to.
+std::vector<int> LineOfEachByte(const std::string& sent) {
+  std::vector<int> lines;
+  int line = 1;
+  for (char c : sent) {
+    lines.push_back(line);
+    if (c == '\n') ++line;
+  }
+  return lines;
+}
+
+// The number after "Envoi ligne ", 0 while it is not shown.
+int ShownLine(const test::TestMachine& t) {
+  const std::string progress = t.Text(22, 17, 15);
+  return progress.starts_with("Envoi ligne ") ? std::stoi(progress.substr(12)) : 0;
+}
+
+TEST_F(TransmitText, TheProgressNamesTheLineWhoseCharactersAreLeaving) {
+  // Lines of every length up to 40, more than the ring holds; the last
+  // lines are queued long before they leave.
+  std::vector<std::string> text;
+  std::string all;
+  for (int i = 0; i < 300; ++i) {
+    text.push_back(std::string(i % 41, static_cast<char>('a' + i % 26)));
+    all += text.back() + "\r\n";
+  }
+  ASSERT_GT(all.size(), 5000u);
+  const std::vector<int> lineOf = LineOfEachByte(all);
+  DefineText(20, text);
+  Answer("1", "1200", "300");
+  std::vector<int> shown;
+  int wrong = 0;
+  Server([&, said = false]() mutable {
+    if (!said) {
+      Peers[0].Say("#");
+      said = true;
+      return true;
+    }
+    // Out of the UART already, in its shift register, in its holding
+    // register: the line shown is that of one of these three bytes.
+    const std::size_t out = Peers[0].Heard.size();
+    const int line = ShownLine(t);
+    const int earliest = out == 0 ? 0 : lineOf[out - 1];
+    const int latest = lineOf[std::min(out + 1, all.size() - 1)];
+    if (line < earliest || line > latest) {
+      if (++wrong == 1) ADD_FAILURE() << "line " << line << " shown after " << out << " bytes out";
+    }
+    if (line != 0 && (shown.empty() || shown.back() != line)) shown.push_back(line);
+    return false;
+  });
+  EXPECT_TRUE(Run());
+  EXPECT_EQ(Peers[0].Heard, all);
+  EXPECT_EQ(wrong, 0);
+  std::vector<int> oneByOne(300);
+  for (int i = 0; i < 300; ++i) oneByOne[i] = i + 1;
+  EXPECT_EQ(shown, oneByOne) << "each line in turn, never ahead of the line";
+  EXPECT_EQ(t.Text(22, 17, 15), "Envoi ligne 300");
+  EXPECT_EQ(t.Attr(22, 17), RedBox);
+}
+
 TEST_F(TransmitText, AKeyDuringTheLastLineDiscardsWhatIsQueued) {
   DefineText(20, std::vector<std::string>(200, std::string(40, 'x')));
   Answer("1", "4800", "200");
@@ -388,7 +448,6 @@ TEST_F(TransmitText, AKeyDuringTheLastLineDiscardsWhatIsQueued) {
   const std::uint64_t start = t.Platform.Clock;
   EXPECT_TRUE(Run());
   ASSERT_TRUE(pressed);
-  EXPECT_EQ(t.Text(22, 17, 15), "Envoi ligne 200") << "the line was finished";
   EXPECT_TRUE(t.Machine.Keys.Waiting());
   EXPECT_FALSE(Peers[0].Dtr);
   const std::string all = Lines(200, std::string(40, 'x'));
@@ -399,6 +458,7 @@ TEST_F(TransmitText, AKeyDuringTheLastLineDiscardsWhatIsQueued) {
   EXPECT_GE(heard.size(), all.size() - 5002);
   EXPECT_LE(heard.size(), all.size() - 4990);
   EXPECT_LT(t.Platform.Clock - start, all.size() * 10 * 1000 / 4800);
+  EXPECT_EQ(ShownLine(t), LineOfEachByte(all)[heard.size()]) << "the line that was leaving, not the last queued";
 }
 
 class SendString : public test::SerialFixture {};
