@@ -169,11 +169,16 @@ bool SendLines(Transmission& t) {
 }
 
 // Close discards what is still queued, so let the ring empty and the last
-// character leave the UART first.
-void LetTheRingEmpty(ComPort& port) {
-  while (TxPending(port) != 0) IdleWhileSending();
+// character leave the UART first. A key stops it as it stops the sending
+// (false, the key left for the menu): the ring may hold 40 s of the line.
+bool LetTheRingEmpty(ComPort& port) {
+  while (TxPending(port) != 0) {
+    if (pc::KeyPressed()) return false;
+    IdleWhileSending();
+  }
   ShowLineOnTheWire();
   pc::Delay(PauseMs);
+  return true;
 }
 
 void Transmit(Transmission& t) {

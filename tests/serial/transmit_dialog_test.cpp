@@ -461,6 +461,40 @@ TEST_F(TransmitText, AKeyDuringTheLastLineDiscardsWhatIsQueued) {
   EXPECT_EQ(ShownLine(t), LineOfEachByte(all)[heard.size()]) << "the line that was leaving, not the last queued";
 }
 
+TEST_F(TransmitText, AKeyWhileTheRingEmptiesStopsTheSendingAsDuringIt) {
+  // 5000 bytes and more are still queued when the last line is: 40 s at
+  // 1200 bit/s.
+  DefineText(20, std::vector<std::string>(200, std::string(40, 'x')));
+  Answer("1", "1200", "200");
+  const std::string all = Lines(200, std::string(40, 'x'));
+  std::size_t heardAtKey = 0;
+  Server([&, said = false]() mutable {
+    if (!said) {
+      Peers[0].Say("#");
+      said = true;
+      return true;
+    }
+    // Once the last line is queued and the ring still holds 3000 bytes.
+    const serial::ComPort& port = *serial::IrqSlots[4].First;
+    if (heardAtKey != 0 || Peers[0].Heard.size() + serial::TxPending(port) < all.size() - 2 ||
+        serial::TxPending(port) > 3000)
+      return false;
+    heardAtKey = Peers[0].Heard.size();
+    t.Press(test::Key('z'));
+    return true;
+  });
+  EXPECT_TRUE(Run());
+  ASSERT_NE(heardAtKey, 0u);
+  const std::string& heard = Peers[0].Heard;
+  EXPECT_EQ(all.substr(0, heard.size()), heard);
+  EXPECT_LE(heard.size(), heardAtKey + 2) << "what the UART held, and nothing of the ring";
+  EXPECT_FALSE(Peers[0].Dtr) << "port closed";
+  EXPECT_EQ(serial::IrqSlots[4].First, nullptr);
+  EXPECT_EQ(t.Machine.Memory.Used, 0u);
+  ASSERT_TRUE(t.Machine.Keys.Waiting()) << "the key is left for the menu";
+  EXPECT_EQ(t.Machine.Keys.Read(), 'z');
+}
+
 class SendString : public test::SerialFixture {};
 
 TEST_F(SendString, OffersARefusedByteAgain) {
