@@ -14,6 +14,10 @@ enum LineStatus : std::uint8_t { DataReady = 0x01, Overrun = 0x02, Errors = 0x1E
 
 enum ModemControl : std::uint8_t { Dtr = 0x01, Rts = 0x02, Out2 = 0x08 };
 
+enum ModemStatus : std::uint8_t {
+  DeltaCts = 0x01, DeltaDsr = 0x02, DeltaDcd = 0x08, Cts = 0x10, Dsr = 0x20, Ri = 0x40, Dcd = 0x80
+};
+
 }  // namespace
 
 Uart8250::Uart8250(Platform& host, Pic8259Pair& pics, int comNumber)
@@ -25,6 +29,7 @@ bool Uart8250::Attached() {
   if (!Line) return false;
   Configured = Format();
   Line->Configure(Configured);
+  LineUp = !Line->IsLost();  // a modem found on: no change to report
   const bool pinsActive = !Loopback();
   Line->SetControl(pinsActive && (Mcr & Dtr), pinsActive && (Mcr & Rts));
   if (!(pinsActive && (Mcr & Dtr))) HangUpAt = Time + CyclesAt(HangUpMs);
@@ -109,13 +114,13 @@ void Uart8250::WriteThr(std::uint8_t value) {
 }
 
 void Uart8250::WriteMcr(std::uint8_t value) {
-  const std::uint8_t inputsBefore = ModemInputs();
+  const std::uint8_t inputsBefore = LoopbackInputs();
   const bool dtrBefore = !Loopback() && (Mcr & Dtr);
   Mcr = value & 0x1F;
-  const std::uint8_t inputs = ModemInputs();
+  const std::uint8_t inputs = LoopbackInputs();
   const std::uint8_t changed = inputsBefore ^ inputs;
   // DCTS, DDSR and DDCD on any change; TERI only when RI goes off.
-  MsrDeltas |= ((changed & 0x30) >> 4) | ((changed & 0x80) >> 4) | ((changed & inputsBefore & 0x40) >> 4);
+  MsrDeltas |= ((changed & (Cts | Dsr)) >> 4) | ((changed & Dcd) >> 4) | ((changed & inputsBefore & Ri) >> 4);
   const bool pinsActive = !Loopback();
   const bool dtr = pinsActive && (Mcr & Dtr);
   Line->SetControl(dtr, pinsActive && (Mcr & Rts));
@@ -151,9 +156,22 @@ std::uint8_t Uart8250::Identification() const {
 }
 
 std::uint8_t Uart8250::ModemInputs() const {
-  if (!Loopback()) return 0;  // the lines carry no modem signals
+  if (Loopback()) return LoopbackInputs();
+  // A live line is a modem that is on and connected; a lost one is not.
+  return LineUp ? Dsr | Cts | Dcd : 0;
+}
+
+std::uint8_t Uart8250::LoopbackInputs() const {
+  if (!Loopback()) return 0;
   // DTR to DSR, RTS to CTS, OUT1 to RI, OUT2 to DCD.
   return static_cast<std::uint8_t>((Mcr & 0x01) << 5 | (Mcr & 0x02) << 3 | (Mcr & 0x0C) << 4);
+}
+
+void Uart8250::WatchLine() {
+  if (!LineUp || !Line->IsLost()) return;
+  LineUp = false;
+  // The connector's inputs reach the register only outside loopback.
+  if (!Loopback()) MsrDeltas |= DeltaCts | DeltaDsr | DeltaDcd;
 }
 
 void Uart8250::Reconfigure() {
@@ -217,6 +235,7 @@ std::uint64_t Uart8250::NextEvent() const {
 }
 
 void Uart8250::AdvanceTo(std::uint64_t cycles) {
+  if (Line) WatchLine();
   for (std::uint64_t next = NextEvent(); next <= cycles; next = NextEvent()) {
     Time = next;
     if (!(Lsr & TxEmpty) && ShiftEnd == next) FinishShift();
