@@ -146,4 +146,8 @@ bool PutByte(ComPort& port, std::uint8_t byte) {
 
 std::uint16_t TxPending(const ComPort& port) { return port.TxBuffer.Count; }
 
+bool LineDropped(const ComPort& port) {
+  return (pc::In(port.Base + Msr) & (MsrDsr | MsrDcd)) != (MsrDsr | MsrDcd);
+}
+
 }  // namespace serial

@@ -129,19 +129,28 @@ void ShowStatus(std::string_view status, std::string_view info) {
   app::ShowInfoLine(info);
 }
 
+// Why a sending stopped before its end: a key (left for the menu), or the
+// line died.
+enum class Stop : std::uint8_t { None, Key, LineLost };
+
+// Tested wherever the dialog waits on the line, the key first.
+Stop StopNow(const ComPort& port) {
+  if (pc::KeyPressed()) return Stop::Key;
+  return LineDropped(port) ? Stop::LineLost : Stop::None;
+}
+
 // Only the last byte before the receive ring runs dry counts, so a "#" in
-// the middle of what the server says is no go-ahead. False when a key came
-// first; the key stays for the menu.
-bool WaitForGoAhead(Transmission& t) {
+// the middle of what the server says is no go-ahead.
+Stop WaitForGoAhead(Transmission& t) {
   ShowStatus("ATTENTE...", "Attente de l'autorisation d'emettre du serveur.");
   t.LastReceived = 0;
   for (;;) {
     while (GetByte(t.Port, t.LastReceived)) {
     }
-    if (t.LastReceived == GoAhead || pc::KeyPressed()) break;
+    const Stop stop = StopNow(t.Port);
+    if (t.LastReceived == GoAhead || stop != Stop::None) return stop;
     pc::Current().Idle();
   }
-  return !pc::KeyPressed();
 }
 
 void SendCharacter(ComPort& port, char ch) {
@@ -154,8 +163,7 @@ std::string_view LineToSend(int number) {
   return number <= document::MaxLines ? std::string_view(document::TextLines[number]) : std::string_view();
 }
 
-// False when a key ended the sending; the key stays for the menu.
-bool SendLines(Transmission& t) {
+Stop SendLines(Transmission& t) {
   pc::SetBackground(Red);
   pc::SetForeground(White);
   for (int number = 1; number <= t.LineCount; ++number) {
@@ -163,32 +171,34 @@ bool SendLines(Transmission& t) {
     for (char ch : LineToSend(number)) SendCharacter(t.Port, ch);
     SendString(t.Port, "\r\n");
     ShowLineOnTheWire();
-    if (pc::KeyPressed()) return false;
+    if (const Stop stop = StopNow(t.Port); stop != Stop::None) return stop;
   }
-  return true;
+  return Stop::None;
 }
 
 // Close discards what is still queued, so let the ring empty and the last
-// character leave the UART first. A key stops it as it stops the sending
-// (false, the key left for the menu): the ring may hold 40 s of the line.
-bool LetTheRingEmpty(ComPort& port) {
+// character leave the UART first. What stops the sending stops this too:
+// the ring may hold 40 s of the line.
+Stop LetTheRingEmpty(ComPort& port) {
   while (TxPending(port) != 0) {
-    if (pc::KeyPressed()) return false;
+    if (const Stop stop = StopNow(port); stop != Stop::None) return stop;
     IdleWhileSending();
   }
   ShowLineOnTheWire();
   pc::Delay(PauseMs);
-  return true;
+  return Stop::None;
 }
 
-void Transmit(Transmission& t) {
-  if (!WaitForGoAhead(t)) return;
+Stop Transmit(Transmission& t) {
+  if (const Stop stop = WaitForGoAhead(t); stop != Stop::None) return stop;
   ShowStatus("INITIALISATION", "Initialisation du texte \x85 envoyer.");
   pc::Delay(PauseMs);
   ShowStatus(" TRANSMISSION ", "Transmission du texte.");
   BeginSending(t.Port);
-  if (SendLines(t)) LetTheRingEmpty(t.Port);
+  Stop stop = SendLines(t);
+  if (stop == Stop::None) stop = LetTheRingEmpty(t.Port);
   EndSending();
+  return stop;
 }
 
 }  // namespace
@@ -217,8 +227,10 @@ void TransmitText() {
     Refuse("QUENDAR n'arrive pas \x85 \x82tablir la communication.", "Ouverture COM impossible");
     return;
   }
-  Transmit(t);
+  const Stop stop = Transmit(t);
   Close(t.Port);
+  if (stop == Stop::LineLost)
+    Refuse("La liaison avec le serveur a \x82t\x82 coup\x82" "e.", "Transmission interrompue");
 }
 
 }  // namespace serial

@@ -495,6 +495,72 @@ TEST_F(TransmitText, AKeyWhileTheRingEmptiesStopsTheSendingAsDuringIt) {
   EXPECT_EQ(t.Machine.Keys.Read(), 'z');
 }
 
+// When the far end dies: while the dialog waits for "#", mid-text, or
+// once the last line is queued and the ring still holds thousands of bytes.
+struct DeathCase {
+  const char* Name;
+  bool GoAhead;
+  std::size_t QueuedBeforeDeath;  // bytes handed over, out or in the ring
+};
+
+class TransmitTextDeaths : public TransmitText, public testing::WithParamInterface<DeathCase> {};
+
+TEST_P(TransmitTextDeaths, ALineThatDiesIsReportedAndThePortClosed) {
+  const DeathCase& c = GetParam();
+  DefineText(20, std::vector<std::string>(200, std::string(40, 'x')));
+  Answer("1", "1200", "200");
+  bool died = false;
+  std::size_t heardAtDeath = 0;
+  Server([&, said = false]() mutable {
+    if (c.GoAhead && !said) {
+      Peers[0].Say("#");
+      said = true;
+      return true;
+    }
+    const serial::ComPort& port = *serial::IrqSlots[4].First;
+    if (died || Peers[0].Heard.size() + serial::TxPending(port) < c.QueuedBeforeDeath) return false;
+    heardAtDeath = Peers[0].Heard.size();
+    Peers[0].Die();
+    died = true;
+    return true;
+  });
+  EXPECT_FALSE(Run()) << "the notice waits for a key";
+  ASSERT_TRUE(died);
+  EXPECT_EQ(Peers[0].Heard.size(), heardAtDeath) << "nothing more went out";
+  EXPECT_NE(t.Row(23).find("La liaison avec le serveur a été coupée."), std::string::npos) << t.Row(23);
+  EXPECT_EQ(t.Text(31, 11, 24), "Transmission interrompue");
+  EXPECT_EQ(t.Attr(31, 11), 4 * 16 + 14);
+  EXPECT_EQ(t.Text(30, 10, 1), "┌");
+  EXPECT_FALSE(Peers[0].Dtr) << "port closed";
+  EXPECT_EQ(serial::IrqSlots[4].First, nullptr);
+  EXPECT_EQ(t.Machine.Memory.Used, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, TransmitTextDeaths,
+                         testing::Values(DeathCase{"WhileWaitingForTheGoAhead", false, 0},
+                                         DeathCase{"MidText", true, 3000},
+                                         DeathCase{"WhileTheRingEmpties", true, 200 * 42 - 2}),
+                         [](const testing::TestParamInfo<DeathCase>& info) { return std::string(info.param.Name); });
+
+TEST_F(TransmitText, ALineThatDiesOnceTheLastByteHasLeftIsASendingDone) {
+  DefineText(20, {"a"});
+  Answer("1", "1200", "1");
+  Server([this, said = false]() mutable {
+    if (!said) {
+      Peers[0].Say("#");
+      said = true;
+      return true;
+    }
+    if (Peers[0].Heard.size() < Lines(19, "").size() + 3) return false;
+    Peers[0].Die();
+    return false;
+  });
+  EXPECT_TRUE(Run()) << "no notice";
+  EXPECT_EQ(Peers[0].Heard, "a\r\n" + Lines(19));
+  EXPECT_NE(t.Row(23).find("Transmission du texte."), std::string::npos);
+  EXPECT_FALSE(Peers[0].Dtr);
+}
+
 class SendString : public test::SerialFixture {};
 
 TEST_F(SendString, OffersARefusedByteAgain) {
