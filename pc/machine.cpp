@@ -66,7 +66,7 @@ void Machine::WaitFor(std::uint64_t deadlineMs) {
   SafePoint();
 }
 
-void Machine::Idle() { WaitFor(NoDeadline); }
+void Machine::Idle(std::uint64_t deadlineMs) { WaitFor(deadlineMs); }
 
 void Machine::WaitUntil(std::uint64_t deadlineMs) {
   SafePoint();

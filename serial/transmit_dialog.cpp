@@ -29,31 +29,33 @@ constexpr unsigned PauseMs = 1000;
 constexpr std::uint8_t StatusRow = 15;
 // Whole pages of the last store line: 600 rounded up at 20 lines a page or fewer.
 constexpr int MostLines = document::MaxLines + document::MaxLinesPerPage;
+// What the steps of a sending return while nothing stops it.
+constexpr SendEnd GoOn = SendEnd::Sent;
 
-// The dialog's own data, alive while it runs.
+// A sending under way.
 struct Transmission {
-  std::uint8_t PortNumber = 1;
-  std::uint16_t Speed = 1200;
-  std::uint16_t LineCount = 0;
+  SendRequest Request;
+  int LineCount = 0;  // whole pages
   std::uint8_t LastReceived = 0;
   ComPort Port;
+  const SendView* View = nullptr;
 };
 
 // What a sending has handed to its port, line by line: the ring holds up to
 // 5000 bytes, so the line being queued may be a hundred lines ahead of the
 // one whose characters are leaving the UART, which is the one shown.
 struct WireRecord {
-  const ComPort* Port = nullptr;  // none outside a sending
-  std::uint32_t Queued = 0;       // bytes taken by PutByte
+  const Transmission* Sending = nullptr;  // none outside the line loop
+  std::uint32_t Queued = 0;               // bytes taken by PutByte
   std::array<std::uint32_t, MostLines + 1> LineStarts{};  // Queued before each line's first byte
-  int Started = 0;                // lines begun
-  int Shown = 0;                  // the line on the wire, 0 before the first byte
+  int Started = 0;                        // lines begun
+  int Shown = 0;                          // the line on the wire, 0 before the first byte
 };
 
 WireRecord Wire;
 
-void BeginSending(const ComPort& port) { Wire = WireRecord{&port}; }
-void EndSending() { Wire.Port = nullptr; }
+void BeginSending(const Transmission& t) { Wire = WireRecord{&t}; }
+void EndSending() { Wire.Sending = nullptr; }
 
 void BeginLine(int number) {
   Wire.LineStarts[number] = Wire.Queued;
@@ -62,18 +64,14 @@ void BeginLine(int number) {
 
 // The line of the last byte handed to the UART (the ring keeps the rest).
 void ShowLineOnTheWire() {
-  if (Wire.Port == nullptr) return;
-  const std::uint32_t handed = Wire.Queued - TxPending(*Wire.Port);
+  if (Wire.Sending == nullptr) return;
+  const std::uint32_t handed = Wire.Queued - TxPending(Wire.Sending->Port);
   if (handed == 0) return;
   int line = Wire.Shown;
   while (line < Wire.Started && Wire.LineStarts[line + 1] < handed) ++line;
   if (line == Wire.Shown) return;
   Wire.Shown = line;
-  pc::SetBackground(Red);
-  pc::SetForeground(White);
-  screen::CursorTo(22, 17);
-  pc::WriteText("Envoi ligne ");
-  pc::WriteNumber(line, 3);
+  Wire.Sending->View->ShowLine(line, Wire.Sending->LineCount);
 }
 
 // A wait of the sending: the progress follows the line out meanwhile.
@@ -81,6 +79,78 @@ void IdleWhileSending() {
   ShowLineOnTheWire();
   pc::Current().Idle();
 }
+
+// Tested wherever a sending waits on the line, the key first.
+SendEnd StopNow(const Transmission& t) {
+  if (t.Request.KeyStops && pc::KeyPressed()) return SendEnd::Key;
+  return LineDropped(t.Port) ? SendEnd::LineLost : GoOn;
+}
+
+// Only the last byte before the receive ring runs dry counts, so a "#" in
+// the middle of what the server says is no go-ahead.
+SendEnd WaitForGoAhead(Transmission& t) {
+  t.View->ShowStage(SendStage::Waiting);
+  const std::uint64_t wait = t.Request.GoAheadWaitMs;
+  const std::uint64_t now = pc::Current().Now();
+  const std::uint64_t deadline = wait >= pc::NoDeadline - now ? pc::NoDeadline : now + wait;
+  t.LastReceived = 0;
+  for (;;) {
+    while (GetByte(t.Port, t.LastReceived)) {
+    }
+    const SendEnd stop = StopNow(t);
+    if (t.LastReceived == GoAhead || stop != GoOn) return stop;
+    if (pc::Current().Now() >= deadline) return SendEnd::NoGoAhead;
+    pc::Current().Idle(deadline);
+  }
+}
+
+void SendCharacter(ComPort& port, char ch) {
+  const AccentSequence* sequence = FindAccentSequence(static_cast<std::uint8_t>(ch));
+  SendString(port, sequence != nullptr ? sequence->Bytes : std::string_view(&ch, 1));
+}
+
+// The store ends at line 600; whole pages may run past it, as empty lines.
+std::string_view LineToSend(int number) {
+  return number <= document::MaxLines ? std::string_view(document::TextLines[number]) : std::string_view();
+}
+
+SendEnd SendLines(Transmission& t) {
+  for (int number = 1; number <= t.LineCount; ++number) {
+    BeginLine(number);
+    for (char ch : LineToSend(number)) SendCharacter(t.Port, ch);
+    SendString(t.Port, "\r\n");
+    ShowLineOnTheWire();
+    if (const SendEnd stop = StopNow(t); stop != GoOn) return stop;
+  }
+  return GoOn;
+}
+
+// Close discards what is still queued, so let the ring empty and the last
+// character leave the UART first. What stops the sending stops this too:
+// the ring may hold 40 s of the line.
+SendEnd LetTheRingEmpty(Transmission& t) {
+  while (TxPending(t.Port) != 0) {
+    if (const SendEnd stop = StopNow(t); stop != GoOn) return stop;
+    IdleWhileSending();
+  }
+  ShowLineOnTheWire();
+  pc::Delay(PauseMs);
+  return GoOn;
+}
+
+SendEnd Transmit(Transmission& t) {
+  if (const SendEnd stop = WaitForGoAhead(t); stop != GoOn) return stop;
+  t.View->ShowStage(SendStage::Initialising);
+  pc::Delay(PauseMs);
+  t.View->ShowStage(SendStage::Transmitting);
+  BeginSending(t);
+  SendEnd end = SendLines(t);
+  if (end == GoOn) end = LetTheRingEmpty(t);
+  EndSending();
+  return end;
+}
+
+// The dialog's screen.
 
 void Refuse(std::string_view info, std::string_view notice) {
   app::ShowInfoLine(info);
@@ -106,19 +176,19 @@ void WriteLabel(std::uint8_t row, std::string_view label) {
 bool Answered() { return fields::LastKey != screen::KeyEsc; }
 
 // The three questions; false when one of them was left by Esc.
-bool AskSettings(Transmission& t) {
+bool AskSettings(SendRequest& r) {
   app::ShowInfoLine("Entrez le num\x82ro du port s\x82rie \x85 utiliser (1-4).");
   WriteLabel(9, "Port s\x82rie \x85 utiliser   :");
-  fields::ReadByteField(50, 9, 1, "", 0, t.PortNumber, 1, 4);
+  fields::ReadByteField(50, 9, 1, "", 0, r.PortNumber, 1, 4);
   if (!Answered()) return false;
   app::ShowInfoLine("Entrez la vitesse de transmission (1200,4800).");
   WriteLabel(11, "Vitesse de transmission :");
-  fields::ReadWordField(50, 11, 4, "", 0, t.Speed, 1200, 4800);
+  fields::ReadWordField(50, 11, 4, "", 0, r.Speed, 1200, 4800);
   if (!Answered()) return false;
   app::ShowInfoLine("Entrez le nombre de lignes \x85 transmettre au serveur.");
-  t.LineCount = document::LinesUsed;
+  r.LineCount = document::LinesUsed;
   WriteLabel(13, "Nombre de lignes   :");
-  fields::ReadWordField(50, 13, 3, "", 0, t.LineCount, 1, 600);
+  fields::ReadWordField(50, 13, 3, "", 0, r.LineCount, 1, 600);
   return Answered();
 }
 
@@ -129,85 +199,50 @@ void ShowStatus(std::string_view status, std::string_view info) {
   app::ShowInfoLine(info);
 }
 
-// Why a sending stopped before its end: a key (left for the menu), or the
-// line died.
-enum class Stop : std::uint8_t { None, Key, LineLost };
-
-// Tested wherever the dialog waits on the line, the key first.
-Stop StopNow(const ComPort& port) {
-  if (pc::KeyPressed()) return Stop::Key;
-  return LineDropped(port) ? Stop::LineLost : Stop::None;
-}
-
-// Only the last byte before the receive ring runs dry counts, so a "#" in
-// the middle of what the server says is no go-ahead.
-Stop WaitForGoAhead(Transmission& t) {
-  ShowStatus("ATTENTE...", "Attente de l'autorisation d'emettre du serveur.");
-  t.LastReceived = 0;
-  for (;;) {
-    while (GetByte(t.Port, t.LastReceived)) {
-    }
-    const Stop stop = StopNow(t.Port);
-    if (t.LastReceived == GoAhead || stop != Stop::None) return stop;
-    pc::Current().Idle();
+void ShowStageOnScreen(SendStage stage) {
+  switch (stage) {
+    case SendStage::Waiting:
+      ShowStatus("ATTENTE...", "Attente de l'autorisation d'emettre du serveur.");
+      break;
+    case SendStage::Initialising:
+      ShowStatus("INITIALISATION", "Initialisation du texte \x85 envoyer.");
+      break;
+    case SendStage::Transmitting:
+      ShowStatus(" TRANSMISSION ", "Transmission du texte.");
+      break;
   }
 }
 
-void SendCharacter(ComPort& port, char ch) {
-  const AccentSequence* sequence = FindAccentSequence(static_cast<std::uint8_t>(ch));
-  SendString(port, sequence != nullptr ? sequence->Bytes : std::string_view(&ch, 1));
-}
-
-// The store ends at line 600; whole pages may run past it, as empty lines.
-std::string_view LineToSend(int number) {
-  return number <= document::MaxLines ? std::string_view(document::TextLines[number]) : std::string_view();
-}
-
-Stop SendLines(Transmission& t) {
+void ShowLineOnScreen(int number, int /*count*/) {
   pc::SetBackground(Red);
   pc::SetForeground(White);
-  for (int number = 1; number <= t.LineCount; ++number) {
-    BeginLine(number);
-    for (char ch : LineToSend(number)) SendCharacter(t.Port, ch);
-    SendString(t.Port, "\r\n");
-    ShowLineOnTheWire();
-    if (const Stop stop = StopNow(t.Port); stop != Stop::None) return stop;
-  }
-  return Stop::None;
+  screen::CursorTo(22, 17);
+  pc::WriteText("Envoi ligne ");
+  pc::WriteNumber(number, 3);
 }
 
-// Close discards what is still queued, so let the ring empty and the last
-// character leave the UART first. What stops the sending stops this too:
-// the ring may hold 40 s of the line.
-Stop LetTheRingEmpty(ComPort& port) {
-  while (TxPending(port) != 0) {
-    if (const Stop stop = StopNow(port); stop != Stop::None) return stop;
-    IdleWhileSending();
-  }
-  ShowLineOnTheWire();
-  pc::Delay(PauseMs);
-  return Stop::None;
-}
-
-Stop Transmit(Transmission& t) {
-  if (const Stop stop = WaitForGoAhead(t); stop != Stop::None) return stop;
-  ShowStatus("INITIALISATION", "Initialisation du texte \x85 envoyer.");
-  pc::Delay(PauseMs);
-  ShowStatus(" TRANSMISSION ", "Transmission du texte.");
-  BeginSending(t.Port);
-  Stop stop = SendLines(t);
-  if (stop == Stop::None) stop = LetTheRingEmpty(t.Port);
-  EndSending();
-  return stop;
-}
+const SendView ScreenView{ShowStageOnScreen, ShowLineOnScreen};
 
 }  // namespace
 
 void SendString(ComPort& port, std::string_view text) {
   for (char ch : text) {
     while (!PutByte(port, static_cast<std::uint8_t>(ch))) IdleWhileSending();
-    if (&port == Wire.Port) ++Wire.Queued;
+    if (Wire.Sending != nullptr && &port == &Wire.Sending->Port) ++Wire.Queued;
   }
+}
+
+SendEnd SendText(const SendRequest& request, const SendView& view) {
+  Transmission t;
+  t.Request = request;
+  t.LineCount = document::WholePages(request.LineCount);
+  t.View = &view;
+  const ComAddress& com = ComTable[request.PortNumber - 1];
+  const std::uint16_t divisor = request.Speed == 1200 ? 96 : 24;
+  if (Open(t.Port, com.Base, com.Irq, divisor, LineControl, RxSize, TxSize) == nullptr) return SendEnd::PortAbsent;
+  const SendEnd end = Transmit(t);
+  Close(t.Port);
+  return end;
 }
 
 void TransmitText() {
@@ -218,19 +253,17 @@ void TransmitText() {
   }
   app::DrawFrame(20, 7, 60, 19, Red);
   SetFieldLook();
-  Transmission t;
-  if (!AskSettings(t)) return;
-  t.LineCount = static_cast<std::uint16_t>(document::WholePages(t.LineCount));
-  const ComAddress& com = ComTable[t.PortNumber - 1];
-  const std::uint16_t divisor = t.Speed == 1200 ? 96 : 24;
-  if (Open(t.Port, com.Base, com.Irq, divisor, LineControl, RxSize, TxSize) == nullptr) {
-    Refuse("QUENDAR n'arrive pas \x85 \x82tablir la communication.", "Ouverture COM impossible");
-    return;
+  SendRequest request;
+  if (!AskSettings(request)) return;
+  switch (SendText(request, ScreenView)) {
+    case SendEnd::PortAbsent:
+      Refuse("QUENDAR n'arrive pas \x85 \x82tablir la communication.", "Ouverture COM impossible");
+      break;
+    case SendEnd::LineLost:
+      Refuse("La liaison avec le serveur a \x82t\x82 coup\x82" "e.", "Transmission interrompue");
+      break;
+    default: break;
   }
-  const Stop stop = Transmit(t);
-  Close(t.Port);
-  if (stop == Stop::LineLost)
-    Refuse("La liaison avec le serveur a \x82t\x82 coup\x82" "e.", "Transmission interrompue");
 }
 
 }  // namespace serial
