@@ -2,14 +2,12 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <variant>
 
 #include "host/cp437.h"
-#include "host/serial_lines.h"
 #include "pc/exit_chain.h"
 #include "pc/machine.h"
 
@@ -29,37 +27,19 @@ bool EnvironmentFlag(const char* name) {
 bool HostPlatform::Start(std::string& error) {
   Colour = TerminalHasColour();
   MouseEnabled = EnvironmentFlag("QUENDAR_MOUSE");
-  if (!Signals.Install({SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH, SIGCONT})) {
-    error = "impossible d'intercepter les signaux";
-    return false;
-  }
-  std::signal(SIGPIPE, SIG_IGN);  // a line that hangs up answers with an error instead
+  if (!CatchSignals({SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH, SIGCONT}, error)) return false;
   if (!Tty.Open(MouseEnabled, error)) return false;
   // An exception that nobody catches is the program's fatal run-time error:
   // its exit handlers let go of what it took, as at every end.
   Terminal::BeforeFatalEnd(pc::RunExitChain);
-  Loop.Watch(Signals.Fd(), [this] {
-    if (Waiting) HandleSignals(*Waiting);
-  });
   CheckSize();
   return true;
 }
 
-std::uint64_t HostPlatform::NowMs() {
-  using namespace std::chrono;
-  return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
 void HostPlatform::Wait(pc::Machine& machine, std::uint64_t deadlineMs) {
-  Waiting = &machine;
-  deadlineMs = std::min(deadlineMs, Parser.Deadline());
-  const std::uint64_t now = NowMs();
-  int timeout = -1;
-  if (deadlineMs != pc::NoDeadline) timeout = deadlineMs <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(deadlineMs - now, 60000));
-  Loop.RunOnce(timeout);
+  HeadlessPlatform::Wait(machine, std::min(deadlineMs, Parser.Deadline()));
   if (Parser.Deadline() <= NowMs())
     for (const InputEvent& event : Parser.Expire(NowMs())) Deliver(machine, event);
-  Waiting = nullptr;
 }
 
 void HostPlatform::ReadTerminal(pc::Machine& machine) {
@@ -86,23 +66,19 @@ void HostPlatform::Deliver(pc::Machine& machine, const InputEvent& event) {
     machine.Mouse.SetButton(mouse.Button, mouse.What == MouseReport::Action::Press);
 }
 
-void HostPlatform::HandleSignals(pc::Machine& machine) {
-  for (int signal : Signals.Take()) {
-    switch (signal) {
-      case SIGWINCH:
-        CheckSize();
-        Writer.Invalidate();
-        if (LargeEnough) Present(machine.Video);
-        break;
-      case SIGCONT:
-        Tty.Resume();
-        Writer.Invalidate();
-        Present(machine.Video);
-        break;
-      default:
-        // An orderly stop: the exit chain lets go of what the program took.
-        pc::Stop(128 + signal);
-    }
+void HostPlatform::HandleSignal(pc::Machine& machine, int signal) {
+  switch (signal) {
+    case SIGWINCH:
+      CheckSize();
+      Writer.Invalidate();
+      if (LargeEnough) Present(machine.Video);
+      break;
+    case SIGCONT:
+      Tty.Resume();
+      Writer.Invalidate();
+      Present(machine.Video);
+      break;
+    default: HeadlessPlatform::HandleSignal(machine, signal);
   }
 }
 
@@ -130,10 +106,6 @@ void HostPlatform::Tone(unsigned hz) {
   // The terminal's bell stands in for the speaker: one ring per tone.
   if (hz != 0 && !Sounding) Tty.Write("\a");
   Sounding = hz != 0;
-}
-
-std::unique_ptr<pc::SerialLine> HostPlatform::OpenSerialLine(int comNumber) {
-  return host::OpenSerialLine(comNumber, Loop);
 }
 
 void HostPlatform::Terminate(int status, const std::vector<std::string>& lines) {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/file_system.h"
@@ -43,6 +44,9 @@ class Platform {
   // last cleared the screen (code page 437), which a DOS screen would still
   // show after the program; a terminal shows them once it is restored.
   [[noreturn]] virtual void Terminate(int status, const std::vector<std::string>& lines) = 0;
+  // Standard error (code page 437 text), and whether it is a terminal.
+  virtual void WriteError(std::string_view /*text*/) {}
+  virtual bool ErrorIsDevice() const { return false; }
   // What COM port comNumber (1 to 4) is wired to, opened; nullptr when
   // nothing is or it cannot be opened.
   virtual std::unique_ptr<SerialLine> OpenSerialLine(int /*comNumber*/) { return nullptr; }

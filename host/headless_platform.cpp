@@ -1,0 +1,76 @@
+#include "host/headless_platform.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+
+#include "host/cp437.h"
+#include "host/serial_lines.h"
+#include "pc/exit_chain.h"
+
+namespace host {
+
+bool HeadlessPlatform::CatchSignals(std::initializer_list<int> signals, std::string& error) {
+  if (!Signals.Install(signals)) {
+    error = "impossible d'intercepter les signaux";
+    return false;
+  }
+  std::signal(SIGPIPE, SIG_IGN);
+  Loop.Watch(Signals.Fd(), [this] {
+    if (!Waiting) return;
+    for (int signal : Signals.Take()) HandleSignal(*Waiting, signal);
+  });
+  return true;
+}
+
+void HeadlessPlatform::HandleSignal(pc::Machine& /*machine*/, int signal) { pc::Stop(128 + signal); }
+
+std::uint64_t HeadlessPlatform::NowMs() {
+  using namespace std::chrono;
+  return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void HeadlessPlatform::Wait(pc::Machine& machine, std::uint64_t deadlineMs) {
+  Waiting = &machine;
+  const std::uint64_t now = NowMs();
+  int timeout = -1;
+  if (deadlineMs != pc::NoDeadline) timeout = deadlineMs <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(deadlineMs - now, 60000));
+  Loop.RunOnce(timeout);
+  Waiting = nullptr;
+}
+
+std::unique_ptr<pc::SerialLine> HeadlessPlatform::OpenSerialLine(int comNumber) {
+  return host::OpenSerialLine(comNumber, Loop);
+}
+
+void HeadlessPlatform::WriteError(std::string_view text) {
+  // Line ends stay line ends; the rest as the screen would show it.
+  std::string out;
+  for (char c : text) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte < 0x20) {
+      out += c;
+    } else {
+      AppendUtf8(out, Cp437ToUnicode(byte));
+    }
+  }
+  for (std::size_t done = 0; done < out.size();) {
+    const long written = ::write(STDERR_FILENO, out.data() + done, out.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;  // nobody reads standard error: nothing to tell
+    done += static_cast<std::size_t>(written);
+  }
+}
+
+bool HeadlessPlatform::ErrorIsDevice() const { return ::isatty(STDERR_FILENO) == 1; }
+
+void HeadlessPlatform::Terminate(int status, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) WriteError(line + "\n");
+  std::_Exit(status);
+}
+
+}  // namespace host
