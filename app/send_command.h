@@ -2,6 +2,8 @@
 // Sending a text without the screen, for scripts and scheduled jobs:
 // quendar --send FILE.ZRT --port N [--speed 1200|4800] [--lines N] [--wait S].
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace app {
 
@@ -25,7 +27,12 @@ enum SendStatus : int {
 
 // Loads the file, waits for the go-ahead, sends the text as the
 // transmission dialog does, shows the progress on standard error; returns
-// the exit status.
+// the exit status. It runs on the current machine, whose platform has no
+// terminal, once the modules have started; the file's folder is its disk.
 int RunSend(const SendOptions& options);
+
+// The options after the program's name, as "--send FILE --port N" and so
+// on; false with the reason (French) when they cannot be read.
+bool ReadSendArguments(const std::vector<std::string_view>& arguments, SendOptions& options, std::string& error);
 
 }  // namespace app
