@@ -29,6 +29,7 @@ void FdLine::Flush() {
     Unsent.erase(0, static_cast<std::size_t>(written));
   } else if (written < 0 && errno != EAGAIN && errno != EINTR) {
     Unsent.clear();  // nobody at the far end any more
+    ReportLost();
   }
 }
 
@@ -42,7 +43,10 @@ void FdLine::ReadAll() {
       continue;
     } else {
       // The far end hung up: nothing more will come, so stop watching.
-      if (count == 0 || errno != EAGAIN) Loop.Forget(Descriptor);
+      if (count == 0 || errno != EAGAIN) {
+        Loop.Forget(Descriptor);
+        ReportLost();
+      }
       return;
     }
   }
