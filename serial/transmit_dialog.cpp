@@ -62,16 +62,13 @@ void BeginLine(int number) {
   Wire.Started = number;
 }
 
-// The line of the last byte handed to the UART (the ring keeps the rest).
+// Up to the line of the last byte handed to the UART (the ring keeps the
+// rest), each line in turn: a wait may see several go by.
 void ShowLineOnTheWire() {
   if (Wire.Sending == nullptr) return;
   const std::uint32_t handed = Wire.Queued - TxPending(Wire.Sending->Port);
-  if (handed == 0) return;
-  int line = Wire.Shown;
-  while (line < Wire.Started && Wire.LineStarts[line + 1] < handed) ++line;
-  if (line == Wire.Shown) return;
-  Wire.Shown = line;
-  Wire.Sending->View->ShowLine(line, Wire.Sending->LineCount);
+  while (Wire.Shown < Wire.Started && Wire.LineStarts[Wire.Shown + 1] < handed)
+    Wire.Sending->View->ShowLine(++Wire.Shown, Wire.Sending->LineCount);
 }
 
 // A wait of the sending: the progress follows the line out meanwhile.
