@@ -62,6 +62,19 @@ class Transmission(unittest.TestCase):
         q.back_on("TRANSMISSION")
         self.assertEqual(server.proc.wait(timeout=10), 0)
 
+    def test_server_that_hangs_up_mid_text_is_reported(self):
+        server = StandInServer("--hang-up-after", "3")
+        self.addCleanup(server.close)
+        q = self.start(server.line)
+        self.define_and_type(q, "Un texte")
+        q.transmit("1200", "100")
+        server.wait_for("hanging up after 3 lines")
+        q.wait_for("Transmission interrompue", timeout=20)
+        self.assertIn("La liaison avec le serveur a été coupée.", q.row(23))
+        q.keys("Enter")
+        q.back_on("TRANSMISSION")
+        self.assertEqual(server.proc.wait(timeout=10), 0)
+
     def test_refused_connection(self):
         q = self.start(f"tcp:127.0.0.1:{free_port()}")
         self.define_and_type(q, "x")
