@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 #include "host/cp437.h"
@@ -44,7 +45,7 @@ void HeadlessPlatform::Wait(pc::Machine& machine, std::uint64_t deadlineMs) {
 }
 
 std::unique_ptr<pc::SerialLine> HeadlessPlatform::OpenSerialLine(int comNumber) {
-  return host::OpenSerialLine(comNumber, Loop);
+  return Lines.Open(comNumber);
 }
 
 void HeadlessPlatform::WriteError(std::string_view text) {
@@ -70,6 +71,7 @@ bool HeadlessPlatform::ErrorIsDevice() const { return ::isatty(STDERR_FILENO) ==
 
 void HeadlessPlatform::Terminate(int status, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) WriteError(line + "\n");
+  for (const std::string& refusal : Lines.Refusals()) std::fprintf(stderr, "quendar: %s\n", refusal.c_str());
   std::_Exit(status);
 }
 

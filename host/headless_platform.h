@@ -15,6 +15,7 @@
 
 #include "host/event_loop.h"
 #include "host/linux_files.h"
+#include "host/serial_lines.h"
 #include "host/signal_pipe.h"
 #include "pc/platform.h"
 
@@ -48,6 +49,7 @@ class HeadlessPlatform : public pc::Platform {
   virtual void HandleSignal(pc::Machine& machine, int signal);
 
   EventLoop Loop;
+  SerialLines Lines{Loop};  // with the reason of each port that did not open
   pc::Machine* Waiting = nullptr;  // the machine in Wait, whose input the loop's handlers take
 
  private:

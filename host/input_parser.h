@@ -4,8 +4,9 @@
 // codes, and into mouse reports. Pure and incremental: bytes go in as they
 // arrive; a sequence cut between two reads waits for the rest.
 //
-// Text comes as UTF-8 and types as code page 437, characters that it lacks
-// being dropped. CR, LF and CR LF are each one Enter. Unknown sequences are
+// Text comes as UTF-8 and types as code page 437, a character that it lacks
+// as its nearest form there (À as A, œ as oe); one with no such form
+// is refused. CR, LF and CR LF are each one Enter. Unknown sequences are
 // dropped whole. Bracketed paste markers are swallowed and the text between
 // them types as keys; any escape sequence inside a paste is dropped.
 #include <cstdint>
@@ -31,7 +32,13 @@ struct MouseReport {
   friend bool operator==(const MouseReport&, const MouseReport&) = default;
 };
 
-using InputEvent = std::variant<pc::Keystroke, MouseReport>;
+// A character typed that code page 437 has no form for: the keyboard
+// refuses it with a beep.
+struct Untypable {
+  friend bool operator==(const Untypable&, const Untypable&) = default;
+};
+
+using InputEvent = std::variant<pc::Keystroke, MouseReport, Untypable>;
 
 class InputParser {
  public:

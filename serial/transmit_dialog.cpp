@@ -1,15 +1,15 @@
 #include "serial/transmit_dialog.h"
 
-#include "app/frames.h"
 #include "document/text_store.h"
 #include "fields/field_settings.h"
 #include "fields/numeric_field.h"
 #include "pc/console.h"
 #include "pc/machine.h"
 #include "screen/cursor.h"
+#include "screen/frames.h"
 #include "screen/key_codes.h"
 #include "screen/windows.h"
-#include "serial/accent_sequences.h"
+#include "serial/line_bytes.h"
 
 namespace serial {
 
@@ -101,10 +101,7 @@ SendEnd WaitForGoAhead(Transmission& t) {
   }
 }
 
-void SendCharacter(ComPort& port, char ch) {
-  const AccentSequence* sequence = FindAccentSequence(static_cast<std::uint8_t>(ch));
-  SendString(port, sequence != nullptr ? sequence->Bytes : std::string_view(&ch, 1));
-}
+void SendCharacter(ComPort& port, char ch) { SendString(port, LineBytes(static_cast<std::uint8_t>(ch))); }
 
 // The store ends at line 600; whole pages may run past it, as empty lines.
 std::string_view LineToSend(int number) {
@@ -150,7 +147,7 @@ SendEnd Transmit(Transmission& t) {
 // The dialog's screen.
 
 void Refuse(std::string_view info, std::string_view notice) {
-  app::ShowInfoLine(info);
+  screen::ShowInfoLine(info);
   screen::NoticeBox(30, 10, Yellow, Red, 1, notice);
 }
 
@@ -174,15 +171,15 @@ bool Answered() { return fields::LastKey != screen::KeyEsc; }
 
 // The three questions; false when one of them was left by Esc.
 bool AskSettings(SendRequest& r) {
-  app::ShowInfoLine("Entrez le num\x82ro du port s\x82rie \x85 utiliser (1-4).");
+  screen::ShowInfoLine("Entrez le num\x82ro du port s\x82rie \x85 utiliser (1-4).");
   WriteLabel(9, "Port s\x82rie \x85 utiliser   :");
   fields::ReadByteField(50, 9, 1, "", 0, r.PortNumber, 1, 4);
   if (!Answered()) return false;
-  app::ShowInfoLine("Entrez la vitesse de transmission (1200,4800).");
+  screen::ShowInfoLine("Entrez la vitesse de transmission (1200,4800).");
   WriteLabel(11, "Vitesse de transmission :");
   fields::ReadWordField(50, 11, 4, "", 0, r.Speed, 1200, 4800);
   if (!Answered()) return false;
-  app::ShowInfoLine("Entrez le nombre de lignes \x85 transmettre au serveur.");
+  screen::ShowInfoLine("Entrez le nombre de lignes \x85 transmettre au serveur.");
   r.LineCount = document::LinesUsed;
   WriteLabel(13, "Nombre de lignes   :");
   fields::ReadWordField(50, 13, 3, "", 0, r.LineCount, 1, 600);
@@ -192,8 +189,8 @@ bool AskSettings(SendRequest& r) {
 void ShowStatus(std::string_view status, std::string_view info) {
   pc::SetBackground(Red);
   pc::SetForeground(BlinkingWhite);
-  app::WriteCentred(StatusRow, status);
-  app::ShowInfoLine(info);
+  screen::WriteCentred(StatusRow, status);
+  screen::ShowInfoLine(info);
 }
 
 void ShowStageOnScreen(SendStage stage) {
@@ -243,12 +240,12 @@ SendEnd SendText(const SendRequest& request, const SendView& view) {
 }
 
 void TransmitText() {
-  app::DrawHeader("TRANSMISSION DU TEXTE VERS LE SERVEUR");
+  screen::DrawHeader("TRANSMISSION DU TEXTE VERS LE SERVEUR");
   if (document::LinesPerPage == 0) {
     Refuse("Vous n'avez encore d\x82" "fini ou charg\x82 aucun texte.", "Aucun texte d\x82" "fini !");
     return;
   }
-  app::DrawFrame(20, 7, 60, 19, Red);
+  screen::DrawFrame(20, 7, 60, 19, Red);
   SetFieldLook();
   SendRequest request;
   if (!AskSettings(request)) return;

@@ -9,10 +9,9 @@
 namespace {
 
 TEST(Cp437, GlyphsMatchTheReferenceTable) {
-  auto rows = test::ReadReferenceTable("cp437.tsv");
-  if (!rows) GTEST_SKIP() << "cp437.tsv is not there";
-  ASSERT_EQ(rows->size(), 256u);
-  for (const test::TableRow& row : *rows) {
+  const auto rows = test::ReadReferenceTable("cp437.tsv");
+  ASSERT_EQ(rows.size(), 256u);
+  for (const test::TableRow& row : rows) {
     ASSERT_GE(row.size(), 2u);
     int byte = std::stoi(row[0]);
     char32_t expected = static_cast<char32_t>(std::stoul(row[1].substr(2), nullptr, 16));
@@ -26,6 +25,18 @@ TEST(Cp437, EveryPrintableByteComesBackFromItsGlyph) {
     auto b = static_cast<std::uint8_t>(byte);
     EXPECT_EQ(host::UnicodeToCp437(host::Cp437ToUnicode(b)), b) << "byte " << byte;
   }
+}
+
+// A stand-in never takes the place of a character that the code page has;
+// only the no-break space (byte 255) types as a space.
+TEST(Cp437, EveryPrintableByteTypesAsItself) {
+  for (int byte = 32; byte < 255; ++byte) {
+    if (byte == 127) continue;
+    EXPECT_EQ(host::TypedCp437(host::Cp437ToUnicode(static_cast<std::uint8_t>(byte))),
+              std::string(1, static_cast<char>(byte)))
+        << "byte " << byte;
+  }
+  EXPECT_EQ(host::TypedCp437(host::Cp437ToUnicode(255)), " ");
 }
 
 struct ReverseCase {

@@ -13,6 +13,7 @@ void PrintTo(const Keystroke& key, std::ostream* out) { *out << "{" << int(key.C
 }  // namespace pc
 
 namespace host {
+void PrintTo(const Untypable&, std::ostream* out) { *out << "untypable"; }
 void PrintTo(const MouseReport& m, std::ostream* out) {
   const char* what[] = {"move", "press", "release"};
   *out << what[static_cast<int>(m.What)] << (m.Button == pc::MouseButton::Left ? " left " : " right ")
@@ -32,7 +33,7 @@ InputEvent Ext(std::uint8_t scan) { return pc::Keystroke{0, scan}; }
 InputEvent Mouse(MouseReport::Action what, pc::MouseButton button, int column, int row) {
   return MouseReport{what, button, column, row};
 }
-const InputEvent Enter = Key(13, 28), Esc = Key(27, 1);
+const InputEvent Enter = Key(13, 28), Esc = Key(27, 1), Untypable = host::Untypable{};
 constexpr auto Move = MouseReport::Action::Move, Press = MouseReport::Action::Press,
                Release = MouseReport::Action::Release;
 constexpr auto Left = pc::MouseButton::Left, Right = pc::MouseButton::Right;
@@ -77,10 +78,28 @@ const InputCase Cases[] = {
     // UTF-8.
     {"Accented", "\xC3\xA9", {Key(130, 0)}},
     {"BoxDrawing", "\xE2\x95\x94", {Key(201, 0)}},
-    {"NoBreakSpace", "\xC2\xA0", {Key(255, 0)}},
-    {"NotInCodePage437", "a\xE2\x82\xAC" "b", {Key('a', 30), Key('b', 48)}},
-    {"FourBytesNotInCodePage437", "\xF0\x9F\x98\x80", {}},
-    {"ControlGlyphIsNotAControl", "\xE2\x99\xAA", {}},
+    {"FourBytesNotInCodePage437", "\xF0\x9F\x98\x80", {Untypable}},
+    {"ControlGlyphIsNotAControl", "\xE2\x99\xAA", {Untypable}},
+    // Not in code page 437: the nearest form there, typed as its keys.
+    {"AGrave", "\xC3\x80", {Key('A', 30)}},
+    {"EGrave", "\xC3\x88", {Key('E', 18)}},
+    {"ECircumflex", "\xC3\x8A", {Key('E', 18)}},
+    {"ICircumflex", "\xC3\x8E", {Key('I', 23)}},
+    {"OCircumflex", "\xC3\x94", {Key('O', 24)}},
+    {"UCircumflex", "\xC3\x9B", {Key('U', 22)}},
+    {"YDiaeresis", "\xC5\xB8", {Key('Y', 21)}},
+    {"OeLigature", "\xC5\x93", {Key('o', 24), Key('e', 18)}},
+    {"CapitalOeLigature", "\xC5\x92", {Key('O', 24), Key('E', 18)}},
+    {"RightSingleQuote", "l\xE2\x80\x99" "a", {Key('l', 38), Key('\'', 40), Key('a', 30)}},
+    {"LeftSingleQuote", "\xE2\x80\x98", {Key('\'', 40)}},
+    {"DoubleQuotes", "\xE2\x80\x9C\xE2\x80\x9D\xE2\x80\x9E", {Key('"', 40), Key('"', 40), Key('"', 40)}},
+    {"EnDash", "\xE2\x80\x93", {Key('-', 12)}},
+    {"Euro", "5\xE2\x82\xAC", {Key('5', 6), Key('E', 18), Key('U', 22), Key('R', 19)}},
+    {"Ellipsis", "\xE2\x80\xA6", {Key('.', 52), Key('.', 52), Key('.', 52)}},
+    {"NoBreakSpace", "\xC2\xA0", {Key(' ', 57)}},
+    {"NarrowNoBreakSpace", "\xE2\x80\xAF", {Key(' ', 57)}},
+    {"PastedStandIns", "\x1b[200~\xC5\x93il \xE2\x80\x99\x1b[201~",
+     {Key('o', 24), Key('e', 18), Key('i', 23), Key('l', 38), Key(' ', 57), Key('\'', 40)}},
     {"StrayContinuation", "\x80" "a", {Key('a', 30)}},
     {"InvalidLead", "\xFF\xFE" "a", {Key('a', 30)}},
     {"BrokenByAnAsciiByte", "\xC3(", {Key('(', 10)}},
@@ -209,8 +228,7 @@ INSTANTIATE_TEST_SUITE_P(Terminals, InputParserCase, testing::ValuesIn(Cases),
 // Each key of the reference table, as xterm sends it plain and with Shift,
 // Ctrl and Alt, reads as the table's scan code.
 TEST(InputParser, ExtendedKeysMatchTheReferenceTable) {
-  auto rows = test::ReadReferenceTable("bios-scan-codes.tsv");
-  if (!rows) GTEST_SKIP() << "bios-scan-codes.tsv is not there";
+  const auto rows = test::ReadReferenceTable("bios-scan-codes.tsv");
   // xterm: a plain form, and the modified form with %d for 1 + modifiers.
   const std::map<std::string, std::pair<std::string, std::string>> cursorKeys = {
       {"F1", {"\x1bOP", "\x1b[1;%dP"}},   {"F2", {"\x1bOQ", "\x1b[1;%dQ"}},   {"F3", {"\x1bOR", "\x1b[1;%dR"}},
@@ -226,7 +244,7 @@ TEST(InputParser, ExtendedKeysMatchTheReferenceTable) {
   // (Ctrl-Tab reaches a program as a plain Tab; no terminal tells it apart.)
   const std::map<std::string, std::string> named = {{"Tab", "\t"}, {"Esc", "\x1b"}, {"Backspace", "\x7f"}, {"Enter", "\r"}};
   int checked = 0;
-  for (const test::TableRow& row : *rows) {
+  for (const test::TableRow& row : rows) {
     ASSERT_EQ(row.size(), 5u);
     const std::string& key = row[0];
     for (int column = 1; column <= 4; ++column) {
