@@ -17,7 +17,7 @@ BINARY = os.path.abspath(main_args()[0])
 # 2 lines a page, 3 lines: é, ç and a capital among them; whole pages make 4.
 ESSAI = b"2\r\n25\r\n25\r\n3\r\n\x82t\x82 \x87" b"a\r\nUn \x90t\x82\r\nfin\r\n"
 SENT = (b"\x19Bet\x19Be \x19Kca\r\n"
-        b"Un \x10t\x19Be\r\n"  # the capital cut to 7 bits by the line
+        b"Un Et\x19Be\r\n"  # the capital as its base letter
         b"fin\r\n\r\n")
 
 
