@@ -54,8 +54,14 @@ struct WireRecord {
 
 WireRecord Wire;
 
-void BeginSending(const Transmission& t) { Wire = WireRecord{&t}; }
-void EndSending() { Wire.Sending = nullptr; }
+// The record belongs to a sending while its lines go, whichever way that
+// ends, an exception that unwinds through it included.
+struct SendingUnderWay {
+  explicit SendingUnderWay(const Transmission& t) { Wire = WireRecord{&t}; }
+  ~SendingUnderWay() { Wire.Sending = nullptr; }
+  SendingUnderWay(const SendingUnderWay&) = delete;
+  SendingUnderWay& operator=(const SendingUnderWay&) = delete;
+};
 
 void BeginLine(int number) {
   Wire.LineStarts[number] = Wire.Queued;
@@ -137,11 +143,9 @@ SendEnd Transmit(Transmission& t) {
   t.View->ShowStage(SendStage::Initialising);
   pc::Delay(PauseMs);
   t.View->ShowStage(SendStage::Transmitting);
-  BeginSending(t);
-  SendEnd end = SendLines(t);
-  if (end == GoOn) end = LetTheRingEmpty(t);
-  EndSending();
-  return end;
+  const SendingUnderWay underWay(t);
+  const SendEnd end = SendLines(t);
+  return end == GoOn ? LetTheRingEmpty(t) : end;
 }
 
 // The dialog's screen.
