@@ -4,26 +4,24 @@
 #include <string_view>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/main_menu.h"
 #include "app/send_command.h"
 #include "host/headless_platform.h"
 #include "host/host_platform.h"
+#include "host/serial_lines.h"
 #include "pc/exit_chain.h"
 #include "pc/machine.h"
+#include "quendar_version.h"
 
 namespace {
 
 // quendar --send FILE --port N ...: the sending on a machine without a
 // terminal, whose disk is the file's folder.
-int RunSendCommand(const std::vector<std::string_view>& arguments) {
-  app::SendOptions options;
-  std::string error;
-  if (!app::ReadSendArguments(arguments, options, error)) {
-    std::fprintf(stderr, "quendar : %s\n", error.c_str());
-    return app::SendUsage;
-  }
+int RunSendCommand(const app::SendOptions& options) {
   const std::size_t slash = options.File.rfind('/');
   host::HeadlessPlatform platform(slash == std::string::npos ? "." : options.File.substr(0, slash + 1));
+  std::string error;
   if (!platform.Start(error)) {
     std::fprintf(stderr, "quendar : %s\n", error.c_str());
     return 1;
@@ -34,11 +32,7 @@ int RunSendCommand(const std::vector<std::string_view>& arguments) {
   pc::Halt(app::RunSend(options));
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-  if (!arguments.empty() && arguments.front() == "--send") return RunSendCommand(arguments);
+int RunScreen() {
   host::HostPlatform platform;
   std::string error;
   if (!platform.Start(error)) {
@@ -50,4 +44,45 @@ int main(int argc, char** argv) {
   pc::SetCurrent(&machine);
   app::StartModules();
   app::RunProgram();
+  return 0;
+}
+
+int Print(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  return 0;
+}
+
+// 0 when at least one port opens, else 1.
+int ShowPorts() {
+  bool anyOpens = false;
+  for (int com = 1; com <= 4; ++com) {
+    const host::PortState state = host::ProbePort(com);
+    Print(stdout, app::PortLine(com, state.Wiring, state.Opens, state.Reason));
+    anyOpens = anyOpens || state.Opens;
+  }
+  return anyOpens ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  const app::Command command = app::ParseCommandLine(arguments);
+  switch (command.Kind) {
+    case app::CommandKind::Screen:
+      return RunScreen();
+    case app::CommandKind::Help:
+      return Print(stdout, app::HelpText());
+    case app::CommandKind::Version:
+      return Print(stdout, app::VersionLine(QUENDAR_VERSION, QUENDAR_GIT_DESCRIPTION));
+    case app::CommandKind::Ports:
+      return ShowPorts();
+    case app::CommandKind::Send:
+      return RunSendCommand(command.Send);
+    case app::CommandKind::Wrong:
+      break;
+  }
+  std::fprintf(stderr, "quendar : %s\n", command.Error.c_str());
+  Print(stderr, app::UsageText());
+  return app::UsageStatus;
 }

@@ -1,6 +1,5 @@
 #include "app/send_command.h"
 
-#include <charconv>
 #include <string_view>
 
 #include "document/text_file.h"
@@ -117,44 +116,7 @@ int Outcome(serial::SendEnd end, const SendOptions& options) {
   return Fail(SendLineLost, "Transmission interrompue");
 }
 
-bool ReadNumber(std::string_view text, int& value) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size();
-}
-
 }  // namespace
-
-bool ReadSendArguments(const std::vector<std::string_view>& arguments, SendOptions& options, std::string& error) {
-  options = SendOptions{};
-  for (std::size_t i = 0; i < arguments.size(); i += 2) {
-    const std::string_view option = arguments[i];
-    if (i + 1 >= arguments.size()) {
-      error = std::string(option) + " attend une valeur.";
-      return false;
-    }
-    const std::string_view value = arguments[i + 1];
-    bool read = true;
-    if (option == "--send") {
-      options.File = value;
-    } else if (option == "--port") {
-      read = ReadNumber(value, options.Port);
-    } else if (option == "--speed") {
-      read = ReadNumber(value, options.Speed);
-    } else if (option == "--lines") {
-      read = ReadNumber(value, options.Lines);
-    } else if (option == "--wait") {
-      read = ReadNumber(value, options.WaitSeconds);
-    } else {
-      error = "option inconnue : " + std::string(option);
-      return false;
-    }
-    if (!read) {
-      error = std::string(option) + " attend un nombre, pas " + std::string(value) + ".";
-      return false;
-    }
-  }
-  return true;
-}
 
 int RunSend(const SendOptions& options) {
   if (const std::string_view problem = CheckOptions(options); !problem.empty()) return Fail(SendUsage, problem);

@@ -2,8 +2,6 @@
 // Sending a text without the screen, for scripts and scheduled jobs:
 // quendar --send FILE.ZRT --port N [--speed 1200|4800] [--lines N] [--wait S].
 #include <string>
-#include <string_view>
-#include <vector>
 
 namespace app {
 
@@ -31,8 +29,5 @@ enum SendStatus : int {
 // terminal, once the modules have started; the file's folder is its disk.
 int RunSend(const SendOptions& options);
 
-// The options after the program's name, as "--send FILE --port N" and so
-// on; false with the reason (French) when they cannot be read.
-bool ReadSendArguments(const std::vector<std::string_view>& arguments, SendOptions& options, std::string& error);
 
 }  // namespace app

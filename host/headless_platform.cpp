@@ -8,10 +8,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "host/cp437.h"
+#include "host/serial_device.h"
 #include "host/serial_lines.h"
 #include "pc/exit_chain.h"
+#include "pc/machine.h"
 
 namespace host {
 
@@ -45,7 +48,11 @@ void HeadlessPlatform::Wait(pc::Machine& machine, std::uint64_t deadlineMs) {
 }
 
 std::unique_ptr<pc::SerialLine> HeadlessPlatform::OpenSerialLine(int comNumber) {
-  return Lines.Open(comNumber);
+  // A connection may take seconds: signals and keys are answered meanwhile.
+  pc::Machine* const waiting = std::exchange(Waiting, &pc::Current());
+  std::unique_ptr<pc::SerialLine> line = Lines.Open(comNumber);
+  Waiting = waiting;
+  return line;
 }
 
 void HeadlessPlatform::WriteError(std::string_view text) {
@@ -70,6 +77,7 @@ void HeadlessPlatform::WriteError(std::string_view text) {
 bool HeadlessPlatform::ErrorIsDevice() const { return ::isatty(STDERR_FILENO) == 1; }
 
 void HeadlessPlatform::Terminate(int status, const std::vector<std::string>& lines) {
+  SerialDevice::GiveAllBack();
   for (const std::string& line : lines) WriteError(line + "\n");
   for (const std::string& refusal : Lines.Refusals()) std::fprintf(stderr, "quendar: %s\n", refusal.c_str());
   std::_Exit(status);

@@ -5,9 +5,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <variant>
 
 #include "host/cp437.h"
+#include "host/serial_device.h"
 #include "pc/exit_chain.h"
 #include "pc/machine.h"
 
@@ -114,6 +116,7 @@ void HostPlatform::Tone(unsigned hz) {
 
 void HostPlatform::Terminate(int status, const std::vector<std::string>& lines) {
   Tty.Close();
+  SerialDevice::GiveAllBack();
   for (const std::string& line : lines) std::printf("%s\n", Cp437ToUtf8(line).c_str());
   std::fflush(stdout);
   for (const std::string& refusal : Lines.Refusals()) std::fprintf(stderr, "quendar: %s\n", refusal.c_str());

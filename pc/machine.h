@@ -71,5 +71,7 @@ class Machine {
 Machine& Current();
 void SetCurrent(Machine* machine);
 bool HasCurrent();
+// The current machine's idle: what a loop that waits calls between its tests.
+void Idle(std::uint64_t deadlineMs = NoDeadline);
 
 }  // namespace pc

@@ -80,7 +80,7 @@ void ShowLineOnTheWire() {
 // A wait of the sending: the progress follows the line out meanwhile.
 void IdleWhileSending() {
   ShowLineOnTheWire();
-  pc::Current().Idle();
+  pc::Idle();
 }
 
 // Tested wherever a sending waits on the line, the key first.
@@ -103,7 +103,7 @@ SendEnd WaitForGoAhead(Transmission& t) {
     const SendEnd stop = StopNow(t);
     if (t.LastReceived == GoAhead || stop != GoOn) return stop;
     if (pc::Current().Now() >= deadline) return SendEnd::NoGoAhead;
-    pc::Current().Idle(deadline);
+    pc::Idle(deadline);
   }
 }
 

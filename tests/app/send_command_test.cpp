@@ -153,25 +153,4 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"LineLost", app::SendLineLost, "La liaison avec le serveur a \x82t\x82 coup\x82" "e."}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.Name); });
 
-TEST(SendArguments, ReadIntoTheOptions) {
-  app::SendOptions options;
-  std::string error;
-  ASSERT_TRUE(app::ReadSendArguments({"--send", "d/ESSAI.ZRT", "--port", "3", "--speed", "4800", "--lines", "7",
-                                      "--wait", "9"},
-                                     options, error));
-  EXPECT_EQ(options.File, "d/ESSAI.ZRT");
-  EXPECT_EQ(options.Port, 3);
-  EXPECT_EQ(options.Speed, 4800);
-  EXPECT_EQ(options.Lines, 7);
-  EXPECT_EQ(options.WaitSeconds, 9);
-  const std::vector<std::pair<std::vector<std::string_view>, std::string>> wrong = {
-      {{"--send", "A", "--port"}, "--port attend une valeur."},
-      {{"--send", "A", "--port", "x"}, "--port attend un nombre, pas x."},
-      {{"--send", "A", "--colour", "1"}, "option inconnue : --colour"}};
-  for (const auto& [arguments, said] : wrong) {
-    EXPECT_FALSE(app::ReadSendArguments(arguments, options, error));
-    EXPECT_EQ(error, said);
-  }
-}
-
 }  // namespace
