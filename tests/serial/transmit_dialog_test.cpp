@@ -456,8 +456,8 @@ TEST_F(TransmitText, AKeyDuringTheLastLineDiscardsWhatIsQueued) {
     }
     // Once the first character of line 200 is queued (what the UART
     // holds is in neither count).
-    const serial::ComPort& port = *serial::IrqSlots[4].First;
-    if (pressed || Peers[0].Heard.size() + serial::TxPending(port) <= 199 * 42) return false;
+    const serial::ComPort* port = serial::IrqSlots[4].First;  // none once closed
+    if (pressed || port == nullptr || Peers[0].Heard.size() + serial::TxPending(*port) <= 199 * 42) return false;
     t.Press(test::Key('z'));
     pressed = true;
     return true;
@@ -492,9 +492,9 @@ TEST_F(TransmitText, AKeyWhileTheRingEmptiesStopsTheSendingAsDuringIt) {
       return true;
     }
     // Once the last line is queued and the ring still holds 3000 bytes.
-    const serial::ComPort& port = *serial::IrqSlots[4].First;
-    if (heardAtKey != 0 || Peers[0].Heard.size() + serial::TxPending(port) < all.size() - 2 ||
-        serial::TxPending(port) > 3000)
+    const serial::ComPort* port = serial::IrqSlots[4].First;  // none once closed
+    if (heardAtKey != 0 || port == nullptr || Peers[0].Heard.size() + serial::TxPending(*port) < all.size() - 2 ||
+        serial::TxPending(*port) > 3000)
       return false;
     heardAtKey = Peers[0].Heard.size();
     t.Press(test::Key('z'));
@@ -534,8 +534,9 @@ TEST_P(TransmitTextDeaths, ALineThatDiesIsReportedAndThePortClosed) {
       said = true;
       return true;
     }
-    const serial::ComPort& port = *serial::IrqSlots[4].First;
-    if (died || Peers[0].Heard.size() + serial::TxPending(port) < c.QueuedBeforeDeath) return false;
+    const serial::ComPort* port = serial::IrqSlots[4].First;  // none once closed
+    if (died || port == nullptr || Peers[0].Heard.size() + serial::TxPending(*port) < c.QueuedBeforeDeath)
+      return false;
     heardAtDeath = Peers[0].Heard.size();
     Peers[0].Die();
     died = true;
