@@ -1,5 +1,7 @@
 #include "app/send_command.h"
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "document/text_file.h"

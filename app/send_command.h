@@ -29,5 +29,4 @@ enum SendStatus : int {
 // terminal, once the modules have started; the file's folder is its disk.
 int RunSend(const SendOptions& options);
 
-
 }  // namespace app
