@@ -17,13 +17,38 @@
 #include "pc/machine.h"
 
 namespace host {
+namespace {
 
-bool HeadlessPlatform::CatchSignals(std::initializer_list<int> signals, std::string& error) {
-  if (!Signals.Install(signals)) {
+// Every signal whose default would end the program, which ends it in
+// order instead (the exit chain, the terminal given back, 128 + n); the
+// program's own faults (SIGSEGV, SIGABRT...) are the terminal's fatal path.
+constexpr int StopSignals[] = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                               SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,  SIGIO,   SIGSTKFLT};
+
+bool InstallStopSignals(SignalPipe& signals) {
+  for (int signal : StopSignals)
+    if (!signals.Install({signal})) return false;
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+    if (!signals.Install({signal})) return false;
+  return true;
+}
+
+std::string HomeDirectory() {
+  const char* home = std::getenv("HOME");
+  return home ? home : "";
+}
+
+}  // namespace
+
+HeadlessPlatform::HeadlessPlatform(std::string directory) : Disk(std::move(directory), HomeDirectory()) {}
+
+bool HeadlessPlatform::CatchSignals(std::initializer_list<int> more, std::string& error) {
+  if (!InstallStopSignals(Signals) || (more.size() != 0 && !Signals.Install(more))) {
     error = "impossible d'intercepter les signaux";
     return false;
   }
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   Loop.Watch(Signals.Fd(), [this] {
     if (!Waiting) return;
     for (int signal : Signals.Take()) HandleSignal(*Waiting, signal);
@@ -76,9 +101,13 @@ void HeadlessPlatform::WriteError(std::string_view text) {
 
 bool HeadlessPlatform::ErrorIsDevice() const { return ::isatty(STDERR_FILENO) == 1; }
 
-void HeadlessPlatform::Terminate(int status, const std::vector<std::string>& lines) {
+void HeadlessPlatform::Terminate(int status, const std::vector<std::string>& lines,
+                                 const std::vector<std::string>& errors) {
+  Disk.DiscardAll();  // a save cut short by a stop leaves no hidden file
   SerialDevice::GiveAllBack();
-  for (const std::string& line : lines) WriteError(line + "\n");
+  for (const std::string& line : lines) std::printf("%s\n", Cp437ToUtf8(line).c_str());
+  std::fflush(stdout);
+  for (const std::string& line : errors) std::fprintf(stderr, "%s\n", Cp437ToUtf8(line).c_str());
   for (const std::string& refusal : Lines.Refusals()) std::fprintf(stderr, "quendar: %s\n", refusal.c_str());
   std::_Exit(status);
 }

@@ -24,26 +24,31 @@ namespace host {
 class HeadlessPlatform : public pc::Platform {
  public:
   // Files in directory, "." for the current one.
-  explicit HeadlessPlatform(std::string directory = ".") : Disk(std::move(directory)) {}
-  // Catches SIGTERM, SIGHUP, SIGINT and SIGQUIT; false with a message.
-  bool Start(std::string& error) { return CatchSignals({SIGTERM, SIGHUP, SIGINT, SIGQUIT}, error); }
+  explicit HeadlessPlatform(std::string directory = ".");
+  // Catches the signals that end the program; false with a message.
+  bool Start(std::string& error) { return CatchSignals({}, error); }
 
   std::uint64_t NowMs() override;
   void Wait(pc::Machine& machine, std::uint64_t deadlineMs) override;
   void Present(const pc::VideoMemory& /*video*/) override {}
   void Tone(unsigned /*hz*/) override {}
   std::uint64_t DeviceSlackMs() const override { return DeviceSlack; }
-  [[noreturn]] void Terminate(int status, const std::vector<std::string>& lines) override;
+  // Lets go of the disk and the devices, then shows lines on standard
+  // output, errors and the reasons of the ports that did not open on
+  // standard error.
+  [[noreturn]] void Terminate(int status, const std::vector<std::string>& lines,
+                              const std::vector<std::string>& errors) override;
   std::unique_ptr<pc::SerialLine> OpenSerialLine(int comNumber) override;
   pc::FileSystem& Files() override { return Disk; }
   void WriteError(std::string_view text) override;
   bool ErrorIsDevice() const override;
 
  protected:
-  // From now on each of signals reaches HandleSignal while the machine
-  // waits; SIGPIPE is ignored, so a line that hangs up answers with an
-  // error instead.
-  bool CatchSignals(std::initializer_list<int> signals, std::string& error);
+  // From now on every signal whose default would end the program, and
+  // each of more, reaches HandleSignal while the machine waits. SIGPIPE and
+  // SIGXFSZ are ignored: a line that hangs up, a file-size limit, answer
+  // with an error instead.
+  bool CatchSignals(std::initializer_list<int> more, std::string& error);
   // By default, the orderly stop that a request to end asks for: the exit
   // chain lets go of what the program took.
   virtual void HandleSignal(pc::Machine& machine, int signal);

@@ -29,7 +29,7 @@ bool EnvironmentFlag(const char* name) {
 bool HostPlatform::Start(std::string& error) {
   Colour = TerminalHasColour();
   MouseEnabled = EnvironmentFlag("QUENDAR_MOUSE");
-  if (!CatchSignals({SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH, SIGCONT}, error)) return false;
+  if (!CatchSignals({SIGWINCH, SIGCONT}, error)) return false;
   if (!Tty.Open(MouseEnabled, error)) return false;
   // An exception that nobody catches is the program's fatal run-time error:
   // its exit handlers let go of what it took, as at every end.
@@ -56,7 +56,9 @@ void HostPlatform::ReadTerminal(pc::Machine& machine) {
 
 void HostPlatform::Deliver(pc::Machine& machine, const InputEvent& event) {
   if (const auto* key = std::get_if<pc::Keystroke>(&event)) {
-    machine.Keys.Push(*key);
+    // A full queue loses the rest of a paste with one beep, as the BIOS
+    // beeps when its buffer is full.
+    if (machine.Keys.Push(*key) == pc::Keyboard::Typed::Overflow) Tty.Write("\a");
     return;
   }
   if (std::holds_alternative<Untypable>(event)) {
@@ -114,13 +116,10 @@ void HostPlatform::Tone(unsigned hz) {
   Sounding = hz != 0;
 }
 
-void HostPlatform::Terminate(int status, const std::vector<std::string>& lines) {
+void HostPlatform::Terminate(int status, const std::vector<std::string>& lines,
+                             const std::vector<std::string>& errors) {
   Tty.Close();
-  SerialDevice::GiveAllBack();
-  for (const std::string& line : lines) std::printf("%s\n", Cp437ToUtf8(line).c_str());
-  std::fflush(stdout);
-  for (const std::string& refusal : Lines.Refusals()) std::fprintf(stderr, "quendar: %s\n", refusal.c_str());
-  std::_Exit(status);
+  HeadlessPlatform::Terminate(status, lines, errors);
 }
 
 }  // namespace host

@@ -23,7 +23,8 @@ class HostPlatform : public HeadlessPlatform {
   void Wait(pc::Machine& machine, std::uint64_t deadlineMs) override;
   void Present(const pc::VideoMemory& video) override;
   void Tone(unsigned hz) override;
-  [[noreturn]] void Terminate(int status, const std::vector<std::string>& lines) override;
+  [[noreturn]] void Terminate(int status, const std::vector<std::string>& lines,
+                             const std::vector<std::string>& errors) override;
 
  private:
   void ReadTerminal(pc::Machine& machine);

@@ -2,6 +2,17 @@
 
 namespace pc {
 
+Keyboard::Typed Keyboard::Push(Keystroke key) {
+  if (Overflowed && Queue.empty()) Overflowed = false;
+  if (Overflowed) return Typed::Lost;
+  if (Queue.size() < Capacity) {
+    Queue.push_back(key);
+    return Typed::Queued;
+  }
+  Overflowed = true;
+  return Typed::Overflow;
+}
+
 std::uint8_t Keyboard::Read() {
   if (PendingScan) {
     std::uint8_t scan = *PendingScan;
@@ -12,11 +23,6 @@ std::uint8_t Keyboard::Read() {
   Queue.pop_front();
   if (key.Char == 0) PendingScan = key.Scan;
   return key.Char;
-}
-
-void Keyboard::Clear() {
-  Queue.clear();
-  PendingScan.reset();
 }
 
 }  // namespace pc

@@ -43,8 +43,11 @@ class Platform {
   // lines: what the program wrote on the console as whole lines since it
   // last cleared the screen (code page 437), which a DOS screen would still
   // show after the program; a terminal shows them once it is restored.
-  [[noreturn]] virtual void Terminate(int status, const std::vector<std::string>& lines) = 0;
-  // Standard error (code page 437 text), and whether it is a terminal.
+  // errors: the lines written to the standard error, shown on the host's.
+  [[noreturn]] virtual void Terminate(int status, const std::vector<std::string>& lines,
+                                      const std::vector<std::string>& errors) = 0;
+  // Standard error (code page 437 text) as the program goes, and whether
+  // it is a terminal.
   virtual void WriteError(std::string_view /*text*/) {}
   virtual bool ErrorIsDevice() const { return false; }
   // What COM port comNumber (1 to 4) is wired to, opened; nullptr when

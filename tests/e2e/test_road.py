@@ -10,7 +10,6 @@ import socket
 import sys
 import tempfile
 import threading
-import time
 import unittest
 
 from quendar_tmux import Quendar, main_args
@@ -78,6 +77,7 @@ class Road(unittest.TestCase):
             q.type(line)
             q.keys("Enter")
         q.keys("C-End")
+        q.back_on("SAISIE")
         q.choose("SAUVER")
         q.wait_for("Nom de fichier     :")
         q.type("route")
@@ -103,10 +103,11 @@ class Road(unittest.TestCase):
         q.keys("Enter")
         q.wait_for("SAISIE DU TEXTE")
         for row, line in enumerate(page1, start=3):
-            self.assertEqual(q.text(16, row, len(line)), line)
+            q.wait_text(16, row, line)
         q.keys("NPage")
-        q.wait_until(lambda: q.text(16, 3, len(page2[0])) == page2[0], "page 2")
+        q.wait_text(16, 3, page2[0])
         q.keys("C-End")
+        q.back_on("SAISIE")
         q.transmit("4800")
         server.wait_for("connection closed")
         q.back_on("TRANSMISSION")
@@ -137,7 +138,6 @@ class Road(unittest.TestCase):
         q = self.start({"QUENDAR_COM1": f"tcp:127.0.0.1:{listener.getsockname()[1]}"})
         self.load(q, "long")
         q.transmit("4800", "40")
-        q.wait_for("TRANSMISSION", timeout=5)
         q.wait_until(lambda: received, "the server to hang up")
         # The dropped line stops the sending, and says so.
         q.wait_for("Transmission interrompue", timeout=30)
@@ -168,12 +168,11 @@ class Road(unittest.TestCase):
         self.load(q, "piege")
         q.keys("Enter")
         q.wait_for("SAISIE DU TEXTE")
-        self.assertEqual(q.text(16, 3, 14), "←[2J←]2;pirate")
-        self.assertEqual(q.text(30, 3, 1), "•")
-        self.assertEqual(q.text(16, 4, 10), "←[31mrouge")
-        self.assertEqual(q.cell(21, 4).fg, 15)  # the text keeps its own colours
+        q.wait_text(16, 3, "←[2J←]2;pirate•")
+        q.wait_text(16, 4, "←[31mrouge")
+        q.wait_cell(21, 4, fg=15)  # the text keeps its own colours
+        q.wait_for("Page    :", row=8)
         self.assertEqual(q.tmux("display-message", "-p", "-t", "q", "#{pane_title}"), title)
-        self.assertIn("Page    :", q.row(8))
 
 
 if __name__ == "__main__":

@@ -18,21 +18,28 @@ class Terminal(unittest.TestCase):
     def test_too_small_a_window_says_so_and_comes_back_whole(self):
         q = self.q
         q.keys("BTab", "BTab", "BTab", "Enter")
-        q.wait_for("Quitter QUENDAR ? O/N")
+        q.wait_text(31, 11, "Quitter QUENDAR ? O/N")
+        q.back_on("QUITTER")
         before = q.rows()
-        q.resize(70, 20)
-        q.wait_for("80 × 25")
+        self.show_size(70, 20)
         q.resize(80, 25)
         q.wait_until(lambda: q.rows() == before, "the screen drawn again")
-        # A key typed while the screen cannot be seen waits until it can.
-        q.resize(70, 20)
-        q.wait_for("80 × 25")
+        # A key typed while the screen cannot be seen waits in the terminal
+        # until it can: still unread once the program has twice since
+        # answered a change of size.
+        self.show_size(70, 20)
         q.keys("n")
-        q.settle(0.5)
-        self.assertTrue(any("80 × 25" in r for r in q.rows()))
+        q.wait_until(lambda: q.unread_input() == 1, "the key in the terminal")
+        self.show_size(70, 21)
+        self.show_size(70, 22)
+        self.assertEqual(q.unread_input(), 1)
         q.resize(80, 25)
-        q.wait_for("MENU:")
         q.back_on("SAUVER")
+        q.wait_gone("Quitter QUENDAR ? O/N")
+
+    def show_size(self, width, height):
+        self.q.resize(width, height)
+        self.q.wait_for(f"celui-ci fait {width} × {height}.")
 
     def test_stops_from_outside_restore_the_terminal(self):
         for signum in (signal.SIGTERM, signal.SIGHUP):
@@ -44,25 +51,29 @@ class Terminal(unittest.TestCase):
                 self.assertEqual(q.exit_status(), 128 + signum)
                 self.assertTrue(q.terminal_restored())
 
-    def test_a_changed_text_is_rescued_when_the_terminal_hangs_up(self):
-        q = self.q
-        q.keys("Left", "Left", "Enter")
-        q.wait_for("Remise à zéro ? O/N")
-        q.keys("o")
-        q.wait_for("Nombre de lignes:")
-        q.keys("3", "Enter", "Enter", "Enter", "Enter")
-        q.wait_for("MENU:")
-        q.keys("Enter")
-        q.wait_for("SAISIE DU TEXTE")
-        q.type("Déjà là")
-        q.settle()
-        q.signal(signal.SIGHUP)
-        self.assertEqual(q.exit_status(), 128 + signal.SIGHUP)
-        self.assertTrue(q.terminal_restored())
-        q.wait_for("le texte non sauvegardé a été écrit dans SECOURS.ZRT.")
-        with open(os.path.join(q.dir, "SECOURS.ZRT"), "rb") as f:
-            self.assertEqual(f.read(), b"3\r\n25\r\n25\r\n25\r\n3\r\nD\x82j\x85 l\x85\r\n\r\n\r\n")
-
+    def test_a_changed_text_is_rescued_when_stopped_mid_dialog(self):
+        # SIGUSR1 stands for every signal whose default would end the program.
+        for signum in (signal.SIGHUP, signal.SIGUSR1):
+            with self.subTest(signal=signum):
+                q = Quendar(BINARY).start()
+                self.addCleanup(q.close)
+                q.wait_for("MENU:")
+                q.keys("Left", "Left", "Enter")
+                q.wait_for("Remise à zéro ? O/N")
+                q.keys("o")
+                q.wait_for("Nombre de lignes:")
+                q.keys("3", "Enter", "Enter", "Enter", "Enter")
+                q.wait_for("MENU:")
+                q.keys("Enter")
+                q.wait_for("SAISIE DU TEXTE")
+                q.type("Déjà là")
+                q.wait_text(16, 3, "Déjà là")
+                q.signal(signum)
+                self.assertEqual(q.exit_status(), 128 + signum)
+                self.assertTrue(q.terminal_restored())
+                q.wait_for("le texte non sauvegardé a été écrit dans SECOURS.ZRT.")
+                with open(os.path.join(q.dir, "SECOURS.ZRT"), "rb") as f:
+                    self.assertEqual(f.read(), b"3\r\n25\r\n25\r\n25\r\n3\r\nD\x82j\x85 l\x85\r\n\r\n\r\n")
 
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0]])
