@@ -18,6 +18,8 @@ namespace {
 
 constexpr int NeededColumns = pc::ScreenColumns;
 constexpr int NeededRows = pc::ScreenLines;
+// How long a window that was asked to grow may take to do it.
+constexpr int GrowWaitMs = 1000;
 
 bool EnvironmentFlag(const char* name) {
   const char* value = std::getenv(name);
@@ -29,18 +31,25 @@ bool EnvironmentFlag(const char* name) {
 bool HostPlatform::Start(std::string& error) {
   Colour = TerminalHasColour();
   MouseEnabled = EnvironmentFlag("QUENDAR_MOUSE");
-  if (!Signals.Install({SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH, SIGCONT})) {
+  Chars = TerminalCharset();
+  Writer = AnsiWriter(Chars);
+  Parser = InputParser(Chars, &ShiftKeys);
+  if (!Signals.Install({SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH, SIGCONT, SIGTSTP})) {
     error = "impossible d'intercepter les signaux";
     return false;
   }
   std::signal(SIGPIPE, SIG_IGN);  // a line that hangs up answers with an error instead
-  if (!Tty.Open(MouseEnabled, error)) return false;
+  if (!Tty.Open(MouseEnabled, error)) {
+    error = TerminalText(error, Chars);
+    return false;
+  }
   // An exception that nobody catches is the program's fatal run-time error:
   // its exit handlers let go of what it took, as at every end.
   Terminal::BeforeFatalEnd(pc::RunExitChain);
   Loop.Watch(Signals.Fd(), [this] {
     if (Waiting) HandleSignals(*Waiting);
   });
+  Tty.AskForSize(NeededColumns, NeededRows, GrowWaitMs);
   CheckSize();
   return true;
 }
@@ -94,6 +103,14 @@ void HostPlatform::HandleSignals(pc::Machine& machine) {
         Writer.Invalidate();
         if (LargeEnough) Present(machine.Video);
         break;
+      case SIGTSTP:
+        // Stopped from outside (Ctrl-Z typed is a key): the shell gets its
+        // terminal back while the program is stopped. SIGSTOP, as a
+        // SIGTSTP would be ignored in a process group without a shell;
+        // SIGCONT then takes the terminal again.
+        Tty.Suspend();
+        std::raise(SIGSTOP);
+        break;
       case SIGCONT:
         Tty.Resume();
         Writer.Invalidate();
@@ -109,7 +126,7 @@ void HostPlatform::HandleSignals(pc::Machine& machine) {
 void HostPlatform::CheckSize() {
   int columns = 0, rows = 0;
   LargeEnough = !Tty.Size(columns, rows) || (columns >= NeededColumns && rows >= NeededRows);
-  if (!LargeEnough) Tty.Write(SizeNotice(columns, rows));
+  if (!LargeEnough) Tty.Write(SizeNotice(columns, rows, Chars));
   // Keys typed while the screen cannot be seen wait in the terminal until
   // it can, rather than editing the text blind.
   if (LargeEnough) {
@@ -138,7 +155,7 @@ std::unique_ptr<pc::SerialLine> HostPlatform::OpenSerialLine(int comNumber) {
 
 void HostPlatform::Terminate(int status, const std::vector<std::string>& lines) {
   Tty.Close();
-  for (const std::string& line : lines) std::printf("%s\n", Cp437ToUtf8(line).c_str());
+  for (const std::string& line : lines) std::printf("%s\n", TerminalText(Cp437ToUtf8(line), Chars).c_str());
   std::fflush(stdout);
   std::_Exit(status);
 }

@@ -46,6 +46,8 @@ class HostPlatform : public pc::Platform {
   static constexpr std::uint64_t DeviceSlack = 20;
 
   Terminal Tty;
+  ConsoleShiftKeys ShiftKeys;
+  Charset Chars = Charset::Utf8;
   AnsiWriter Writer;
   InputParser Parser;
   SignalPipe Signals;

@@ -17,7 +17,7 @@
 namespace {
 
 constexpr std::string_view TakeOver = "\x1b[?1049h\x1b[?7l\x1b[?2004h";
-constexpr std::string_view GiveBack = "\x1b[0 q\x1b[?2004l\x1b[?7h\x1b[0m\x1b[?25h\x1b[?1049l";
+constexpr std::string_view GiveBack = "\x1b[0 q\x1b[?2004l\x1b[?7h\x1b[0m\x1b(B\x1b[?25h\x1b[?1049l";
 constexpr std::string_view MouseOn = "\x1b[?1003h\x1b[?1006h";
 constexpr std::string_view MouseOff = "\x1b[?1006l\x1b[?1003l";
 
