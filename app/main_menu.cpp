@@ -1,6 +1,5 @@
 #include "app/main_menu.h"
 
-#include "app/frames.h"
 #include "app/rescue.h"
 #include "document/file_dialogs.h"
 #include "document/format_dialog.h"
@@ -11,6 +10,7 @@
 #include "pc/console.h"
 #include "pc/exit_chain.h"
 #include "screen/display.h"
+#include "screen/frames.h"
 #include "screen/key_codes.h"
 #include "screen/key_reader.h"
 #include "screen/windows.h"
@@ -26,16 +26,20 @@ namespace {
 constexpr std::uint8_t Quit = 6;
 
 void QuitConfirmation() {
-  ShowInfoLine("Tapez sur 'O' si vous acceptez de perdre le texte en m\x82moire.");
+  screen::ShowInfoLine("Tapez sur 'O' si vous acceptez de perdre le texte en m\x82moire.");
   const std::uint8_t quitAnswer = screen::PromptBox(30, 10, 14, 4, 1, "Quitter QUENDAR ? O/N");
   if (quitAnswer == 'N' || quitAnswer == 'n') MenuChoice = 5;
 }
 
 void RunItem(std::uint8_t item) {
   switch (item) {
-    case 1: document::DefineFormat(); break;
+    case 1:
+      if (document::DefineFormat()) MenuChoice = 2;
+      break;
     case 2: document::EditText(); break;
-    case 3: document::LoadText(); break;
+    case 3:
+      if (document::LoadText()) MenuChoice = 2;
+      break;
     case 4: serial::TransmitText(); break;
     case 5: document::SaveText(); break;
     case 6: QuitConfirmation(); break;
@@ -63,9 +67,9 @@ void StartModules() {
 }
 
 void MainMenuPass() {
-  DrawHeader("MENU PRINCIPAL");
-  ShowInfoLine("Utilisez les fl\x8A" "ches pour choisir et \x11\xD9 pour valider.");
-  DrawFrame(10, 15, 70, 17, 5);
+  screen::DrawHeader("MENU PRINCIPAL");
+  screen::ShowInfoLine("Utilisez les fl\x8A" "ches pour choisir et \x11\xD9 pour valider.");
+  screen::DrawFrame(10, 15, 70, 17, 5);
   fields::FieldSettingsRecord& s = fields::FieldSettings;
   s.MenuFg = 0;
   s.MenuBg = 5;

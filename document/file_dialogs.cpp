@@ -4,8 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/frames.h"
-#include "app/main_menu.h"
+#include "document/reset_confirmation.h"
 #include "document/text_file.h"
 #include "document/text_store.h"
 #include "fields/field_settings.h"
@@ -14,6 +13,7 @@
 #include "pc/console.h"
 #include "pc/dos_files.h"
 #include "screen/cursor.h"
+#include "screen/frames.h"
 #include "screen/key_codes.h"
 #include "screen/strings.h"
 #include "screen/windows.h"
@@ -23,7 +23,6 @@ namespace {
 
 constexpr std::string_view Extension = ".ZRT";
 constexpr std::string_view NotSaved = "Le programme ne parvient pas \x85 enregistrer. V\x82rifiez le support.";
-constexpr std::uint8_t ChosenAfterLoad = 2;
 
 // The file being loaded, until every line of it has been read.
 TextImage Staging;
@@ -53,14 +52,14 @@ std::string WithNumber(std::string_view label, long value) { return std::string(
 void Notice(std::string_view text) { screen::NoticeBox(30, 10, 14, 4, 1, text); }
 
 void ShowFailure(std::string_view cause, int code) {
-  app::ShowInfoLine(cause);
+  screen::ShowInfoLine(cause);
   Notice(WithNumber("Erreur E/S #", code));
 }
 
 // The red box and the name field; false when the user leaves by Esc.
 bool AskFileName(std::string_view instruction) {
-  app::DrawFrame(20, 10, 60, 17, 4);
-  app::ShowInfoLine(instruction);
+  screen::DrawFrame(20, 10, 60, 17, 4);
+  screen::ShowInfoLine(instruction);
   WriteLabel(11, "Nom de fichier     :");
   fields::ReadNameField(50, 11, 8, "", 0, FileName);
   return fields::LastKey != screen::KeyEsc;
@@ -89,15 +88,15 @@ int ReadAndClose(pc::FileHandle file) {
 }  // namespace
 
 void SaveText() {
-  app::DrawHeader("SAUVEGARDE DU TEXTE EN MEMOIRE");
+  screen::DrawHeader("SAUVEGARDE DU TEXTE EN MEMOIRE");
   if (LinesPerPage == 0) {
-    app::ShowInfoLine("Vous n'avez encore d\x82" "fini ou charg\x82 aucun texte.");
+    screen::ShowInfoLine("Vous n'avez encore d\x82" "fini ou charg\x82 aucun texte.");
     Notice("Aucun texte d\x82" "fini !");
     return;
   }
   SetDialogFields();
   if (!AskFileName("Entrez un nom pour la sauvegarde du texte en m\x82moire.")) return;
-  app::ShowInfoLine("Entrez le nombre de lignes \x85 enregistrer dans le fichier.");
+  screen::ShowInfoLine("Entrez le nombre de lignes \x85 enregistrer dans le fichier.");
   std::uint16_t count = LinesUsed;
   WriteLabel(13, "Nombre de lignes   :");
   fields::ReadWordField(50, 13, 3, "", 0, count, 1, MaxLines);
@@ -106,33 +105,39 @@ void SaveText() {
   WriteAt(15, WithNumber("Lignes sauv\x82" "es     :", lines));
   pc::FileHandle file = 0;
   if (const int error = pc::CreateFile(FileName + std::string(Extension), file)) return ShowFailure(NotSaved, error);
-  app::ShowInfoLine("Enregistrement en cours...");
+  screen::ShowInfoLine("Enregistrement en cours...");
   if (const int error = WriteAndClose(file, lines)) return ShowFailure(NotSaved, error);
   MarkTextKept();
-  app::ShowInfoLine("Sauvegarde termin\x82" "e.");
+  screen::ShowInfoLine("Sauvegarde termin\x82" "e.");
   pc::Delay(1000);
 }
 
-void LoadText() {
-  app::DrawHeader("CHARGEMENT D'UN TEXTE EN MEMOIRE");
-  if (!ConfirmReset()) return;
+bool LoadText() {
+  screen::DrawHeader("CHARGEMENT D'UN TEXTE EN MEMOIRE");
+  if (!ConfirmReset()) return false;
   SetDialogFields();
   ResetText();
-  if (!AskFileName("Entrez le nom du fichier o\x97 le texte a \x82t\x82 sauvegard\x82.")) return;
+  if (!AskFileName("Entrez le nom du fichier o\x97 le texte a \x82t\x82 sauvegard\x82.")) return false;
   pc::FileHandle file = 0;
-  if (const int error = pc::OpenFile(FileName + std::string(Extension), file))
-    return ShowFailure("Le programme ne parvient pas \x85 trouver le fichier.", error);
-  app::ShowInfoLine("Chargement en cours...");
-  if (const int error = ReadAndClose(file)) return ShowFailure("Le programme ne parvient pas \x85 lire le fichier.", error);
+  if (const int error = pc::OpenFile(FileName + std::string(Extension), file)) {
+    ShowFailure("Le programme ne parvient pas \x85 trouver le fichier.", error);
+    return false;
+  }
+  screen::ShowInfoLine("Chargement en cours...");
+  if (const int error = ReadAndClose(file)) {
+    ShowFailure("Le programme ne parvient pas \x85 lire le fichier.", error);
+    return false;
+  }
   if (Staging.LinesPerPage > MaxLinesPerPage) {
-    app::ShowInfoLine("Ce fichier a plus de 20 lignes par page : il n'est pas charg\x82.");
-    return Notice("Format refus\x82 !");
+    screen::ShowInfoLine("Ce fichier a plus de 20 lignes par page : il n'est pas charg\x82.");
+    Notice("Format refus\x82 !");
+    return false;
   }
   TakeImage(Staging);
   MarkTextKept();
-  app::ShowInfoLine("Chargement termin\x82.");
+  screen::ShowInfoLine("Chargement termin\x82.");
   pc::Delay(1000);
-  app::MenuChoice = ChosenAfterLoad;
+  return true;
 }
 
 }  // namespace document

@@ -8,7 +8,7 @@ namespace document {
 void SaveText();
 // Item 3: empties the store and reads a file back into it. The file is
 // read in full before the store takes it, so a bad file leaves the store
-// reset; MenuChoice becomes 2 only after a complete load.
-void LoadText();
+// reset. True only after a complete load.
+bool LoadText();
 
 }  // namespace document

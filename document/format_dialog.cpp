@@ -2,24 +2,23 @@
 
 #include <cstdint>
 
-#include "app/frames.h"
-#include "app/main_menu.h"
+#include "document/reset_confirmation.h"
 #include "document/text_store.h"
 #include "fields/field_settings.h"
 #include "fields/numeric_field.h"
 #include "pc/console.h"
 #include "screen/cursor.h"
+#include "screen/frames.h"
 #include "screen/key_codes.h"
 
 namespace document {
 namespace {
 
-constexpr std::uint8_t ItemEditText = 2;
 constexpr std::uint8_t FirstLengthRow = 10;
 // The lengths are asked ten a screen.
 constexpr int LengthsPerScreen = 10;
 
-void DrawBox() { app::DrawFrame(2, 7, 78, 20, 1); }
+void DrawBox() { screen::DrawFrame(2, 7, 78, 20, 1); }
 
 bool LeftByEsc() { return fields::LastKey == screen::KeyEsc; }
 
@@ -35,7 +34,7 @@ void SetFormatFields() {
 bool AskLength(int position, std::uint8_t row) {
   pc::SetForeground(14);
   pc::SetBackground(1);
-  app::WriteCentred(8, "Saisie de la longueur des lignes");
+  screen::WriteCentred(8, "Saisie de la longueur des lignes");
   screen::CursorTo(4, row);
   pc::WriteText("Ligne #");
   pc::WriteNumber(position, 2);
@@ -46,7 +45,7 @@ bool AskLength(int position, std::uint8_t row) {
 }
 
 bool AskLengths() {
-  app::ShowInfoLine("Entrez la longueur des lignes.");
+  screen::ShowInfoLine("Entrez la longueur des lignes.");
   std::uint8_t row = FirstLengthRow;
   for (int position = 1; position <= LinesPerPage; ++position) {
     if (position % LengthsPerScreen == 1) {
@@ -61,20 +60,16 @@ bool AskLengths() {
 
 }  // namespace
 
-void DefineFormat() {
-  app::DrawHeader("DEFINITION DU FORMAT DE TEXTE");
-  if (!ConfirmReset()) {
-    app::MenuChoice = ItemEditText;
-    return;
-  }
+bool DefineFormat() {
+  screen::DrawHeader("DEFINITION DU FORMAT DE TEXTE");
+  if (!ConfirmReset()) return true;
   DrawBox();
   SetFormatFields();
   ResetText();
   LinesUsed = 1;
-  app::ShowInfoLine("Tapez le nombre de lignes d'une page de votre texte.");
+  screen::ShowInfoLine("Tapez le nombre de lignes d'une page de votre texte.");
   fields::ReadByteField(4, 9, 2, "Nombre de lignes: ", 0, LinesPerPage, 1, MaxLinesPerPage);
-  if (LeftByEsc() || !AskLengths()) return;
-  app::MenuChoice = ItemEditText;
+  return !LeftByEsc() && AskLengths();
 }
 
 }  // namespace document

@@ -4,7 +4,8 @@
 namespace document {
 
 // Empties the store and asks for the lines per page and the length of each
-// position; steers the menu to "SAISIE" unless left by Esc.
-void DefineFormat();
+// position. False when left by Esc in a number entry; true when it ran to
+// its end or the reset was declined, as the text is then ready to edit.
+bool DefineFormat();
 
 }  // namespace document

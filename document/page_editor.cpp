@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <string>
 
-#include "app/frames.h"
 #include "document/text_store.h"
 #include "fields/field_settings.h"
 #include "fields/line_field.h"
 #include "pc/console.h"
 #include "screen/cursor.h"
+#include "screen/frames.h"
 #include "screen/key_codes.h"
 #include "screen/screen_write.h"
 #include "screen/windows.h"
@@ -35,7 +35,7 @@ void WriteAt(int column, int row, std::string_view text) {
 }
 
 void RefuseNoText() {
-  app::ShowInfoLine("Vous n'avez encore d\x82" "fini ou charg\x82 aucun texte.");
+  screen::ShowInfoLine("Vous n'avez encore d\x82" "fini ou charg\x82 aucun texte.");
   screen::NoticeBox(30, 10, 14, 4, 1, "Aucun texte d\x82" "fini !");
 }
 
@@ -146,12 +146,12 @@ void DisplayPage(int page) {
 }
 
 void EditText() {
-  app::DrawHeader("SAISIE DU TEXTE");
+  screen::DrawHeader("SAISIE DU TEXTE");
   if (LinesPerPage == 0) {
     RefuseNoText();
     return;
   }
-  app::DrawFrame(2, 2, 78, 23, 6);
+  screen::DrawFrame(2, 2, 78, 23, 6);
   DrawSidePanel();
   SetEditorFields();
   Place at;

@@ -1,8 +1,5 @@
 #include "document/text_store.h"
 
-#include "app/frames.h"
-#include "screen/windows.h"
-
 namespace document {
 
 std::array<std::string, MaxLines + 1> TextLines;
@@ -10,12 +7,6 @@ std::uint8_t LinesPerPage = 0;
 std::array<std::uint8_t, MaxLinesPerPage + 1> LineLengths{};
 std::uint16_t LinesUsed = 1;
 std::string FileName = "SANSNOM";
-
-bool ConfirmReset() {
-  app::ShowInfoLine("Tapez sur 'O' si vous acceptez de perdre le texte en m\x82moire.");
-  std::uint8_t key = screen::PromptBox(30, 10, 14, 4, 1, "Remise \x85 z\x82ro ? O/N");
-  return key == 'O' || key == 'o';
-}
 
 void ResetText() {
   LinesPerPage = DefaultLinesPerPage;

@@ -21,8 +21,6 @@ extern std::array<std::uint8_t, MaxLinesPerPage + 1> LineLengths;
 extern std::uint16_t LinesUsed;
 extern std::string FileName;
 
-// Asks before the text is lost; true when the user agrees.
-bool ConfirmReset();
 // Empties the text and sets the default format.
 void ResetText();
 

@@ -4,7 +4,6 @@
 #include <array>
 #include <vector>
 
-#include "app/main_menu.h"
 #include "document/file_dialogs.h"
 #include "document/text_file.h"
 #include "document/text_store.h"
@@ -26,19 +25,16 @@ struct Snapshot {
 
 Snapshot Take() { return Snapshot{LinesPerPage, LineLengths, LinesUsed, TextLines}; }
 
-// What a completed load (MenuChoice 2) is steered to.
-constexpr std::uint8_t AfterLoad = 2;
-
 // Runs the load dialog on the file NAME.ZRT; the notice box of a refusal is
-// closed by the Esc after the name. stopped: the program stopped on a
-// number that it could not read.
-std::optional<std::string> Load(test::TestMachine& machine, const std::string& name, bool& stopped) {
-  app::MenuChoice = 3;
+// closed by the Esc after the name. loaded: what the dialog returned;
+// stopped: the program stopped on a number that it could not read.
+std::optional<std::string> Load(test::TestMachine& machine, const std::string& name, bool& loaded, bool& stopped) {
   machine.Script("O" + name);
   machine.Script({k::Enter, k::Esc});
+  loaded = false;
   stopped = false;
   try {
-    if (test::RunUntilScriptEnds(LoadText)) return "the load dialog waited for more keys";
+    if (test::RunUntilScriptEnds([&loaded] { loaded = LoadText(); })) return "the load dialog waited for more keys";
   } catch (const test::ProgramEnded& end) {
     // An orderly stop on a bad number is allowed; no other end is.
     if (end.Status != InvalidNumber) return "the program ended with status " + std::to_string(end.Status);
@@ -78,9 +74,10 @@ std::optional<std::string> RoundTripProblem(test::TestMachine& machine) {
   machine.Script({k::Enter, k::Enter});
   if (test::RunUntilScriptEnds(SaveText)) return "the save dialog waited for more keys";
   if (!machine.Platform.Disk().Has("SAME.ZRT")) return "the save wrote no file";
+  bool loaded = false;
   bool stopped = false;
-  if (auto problem = Load(machine, "SAME", stopped)) return problem;
-  if (stopped || app::MenuChoice != AfterLoad) return "a file just saved does not load";
+  if (auto problem = Load(machine, "SAME", loaded, stopped)) return problem;
+  if (stopped || !loaded) return "a file just saved does not load";
   const Snapshot after = Take();
   if (after.LinesPerPage != before.LinesPerPage) return "lines per page changed by a save and a load";
   for (int p = 1; p <= before.LinesPerPage; ++p)
@@ -106,12 +103,13 @@ std::optional<std::string> CheckTextFile(const std::uint8_t* data, std::size_t s
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   test::TestDisk& disk = machine.Platform.Disk();
   disk.Put("FUZZ.ZRT", bytes);
+  bool loaded = false;
   bool stopped = false;
-  if (auto problem = Load(machine, "FUZZ", stopped)) return problem;
+  if (auto problem = Load(machine, "FUZZ", loaded, stopped)) return problem;
   if (disk.Get("FUZZ.ZRT") != bytes) return std::string("loading changed the file");
   if (disk.Names() != std::vector<std::string>{"FUZZ.ZRT"}) return std::string("loading made a file");
   if (stopped) return std::nullopt;
-  if (app::MenuChoice != AfterLoad) return ResetProblem();
+  if (!loaded) return ResetProblem();
   if (auto problem = LoadedProblem()) return problem;
   // A loaded text with no format defined cannot be saved.
   if (LinesPerPage == 0 || LinesUsed == 0) return std::nullopt;

@@ -1,12 +1,12 @@
 #include "serial/transmit_dialog.h"
 
-#include "app/frames.h"
 #include "document/text_store.h"
 #include "fields/field_settings.h"
 #include "fields/numeric_field.h"
 #include "pc/console.h"
 #include "pc/machine.h"
 #include "screen/cursor.h"
+#include "screen/frames.h"
 #include "screen/key_codes.h"
 #include "screen/windows.h"
 #include "serial/accent_sequences.h"
@@ -38,7 +38,7 @@ struct Transmission {
 };
 
 void Refuse(std::string_view info, std::string_view notice) {
-  app::ShowInfoLine(info);
+  screen::ShowInfoLine(info);
   screen::NoticeBox(30, 10, Yellow, Red, 1, notice);
 }
 
@@ -62,15 +62,15 @@ bool Answered() { return fields::LastKey != screen::KeyEsc; }
 
 // The three questions; false when one of them was left by Esc.
 bool AskSettings(Transmission& t) {
-  app::ShowInfoLine("Entrez le num\x82ro du port s\x82rie \x85 utiliser (1-4).");
+  screen::ShowInfoLine("Entrez le num\x82ro du port s\x82rie \x85 utiliser (1-4).");
   WriteLabel(9, "Port s\x82rie \x85 utiliser   :");
   fields::ReadByteField(50, 9, 1, "", 0, t.PortNumber, 1, 4);
   if (!Answered()) return false;
-  app::ShowInfoLine("Entrez la vitesse de transmission (1200,4800).");
+  screen::ShowInfoLine("Entrez la vitesse de transmission (1200,4800).");
   WriteLabel(11, "Vitesse de transmission :");
   fields::ReadWordField(50, 11, 4, "", 0, t.Speed, 1200, 4800);
   if (!Answered()) return false;
-  app::ShowInfoLine("Entrez le nombre de lignes \x85 transmettre au serveur.");
+  screen::ShowInfoLine("Entrez le nombre de lignes \x85 transmettre au serveur.");
   t.LineCount = document::LinesUsed;
   WriteLabel(13, "Nombre de lignes   :");
   fields::ReadWordField(50, 13, 3, "", 0, t.LineCount, 1, 600);
@@ -80,8 +80,8 @@ bool AskSettings(Transmission& t) {
 void ShowStatus(std::string_view status, std::string_view info) {
   pc::SetBackground(Red);
   pc::SetForeground(BlinkingWhite);
-  app::WriteCentred(StatusRow, status);
-  app::ShowInfoLine(info);
+  screen::WriteCentred(StatusRow, status);
+  screen::ShowInfoLine(info);
 }
 
 // Only the last byte before the receive ring runs dry counts, so a "#" in
@@ -147,12 +147,12 @@ void SendString(ComPort& port, std::string_view text) {
 }
 
 void TransmitText() {
-  app::DrawHeader("TRANSMISSION DU TEXTE VERS LE SERVEUR");
+  screen::DrawHeader("TRANSMISSION DU TEXTE VERS LE SERVEUR");
   if (document::LinesPerPage == 0) {
     Refuse("Vous n'avez encore d\x82" "fini ou charg\x82 aucun texte.", "Aucun texte d\x82" "fini !");
     return;
   }
-  app::DrawFrame(20, 7, 60, 19, Red);
+  screen::DrawFrame(20, 7, 60, 19, Red);
   SetFieldLook();
   Transmission t;
   if (!AskSettings(t)) return;

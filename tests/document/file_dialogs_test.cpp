@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/main_menu.h"
 #include "document/text_store.h"
 #include "host/cp437.h"
 #include "support/test_machine.h"
@@ -54,7 +53,6 @@ class FileDialogs : public ::testing::Test {
     LinesPerPage = 0;
     LinesUsed = 1;
     document::FileName = "SANSNOM";
-    app::MenuChoice = 3;
   }
 
   // A text of lengths.size() lines a page holding lines from line 1.
@@ -81,7 +79,11 @@ class FileDialogs : public ::testing::Test {
   bool Load(const std::string& name) {
     t.Script("O" + name);
     t.Script({k::Enter});
-    return Returned(document::LoadText);
+    return LoadReturned();
+  }
+  // Loaded is then what the load dialog returned.
+  bool LoadReturned() {
+    return !test::RunUntilScriptEnds([this] { Loaded = document::LoadText(); });
   }
 
   // The information line's text, spaces around it dropped.
@@ -105,11 +107,11 @@ class FileDialogs : public ::testing::Test {
   test::TestDisk& Disk() { return t.Platform.Disk(); }
 
   test::TestMachine t;
+  bool Loaded = false;
 };
 
 TEST_F(FileDialogs, SaveWritesTheExampleFileByteForByte) {
   Define({30, 25}, {"MOT", ""});
-  app::MenuChoice = 5;
   ASSERT_TRUE(Save("EXEMPLE"));
   EXPECT_EQ(Disk().Get("EXEMPLE.ZRT"), "2\r\n30\r\n25\r\n2\r\nMOT\r\n\r\n");
   EXPECT_EQ(At(25, 3, 30), "SAUVEGARDE DU TEXTE EN MEMOIRE");
@@ -122,7 +124,6 @@ TEST_F(FileDialogs, SaveWritesTheExampleFileByteForByte) {
   EXPECT_EQ(At(50, 11, 8), "EXEMPLE.");
   EXPECT_EQ(InfoLine(), "Sauvegarde terminée.");
   EXPECT_GE(t.Platform.Clock, 1000u);
-  EXPECT_EQ(app::MenuChoice, 5);
   EXPECT_EQ(Disk().Names(), std::vector<std::string>{"EXEMPLE.ZRT"});
 }
 
@@ -173,7 +174,7 @@ TEST_F(FileDialogs, ASavedTextLoadsBackTheSame) {
   EXPECT_EQ(t.Attr(22, 13), 0x4F);
   EXPECT_EQ(t.Attr(22, 15), 0x4F);
   EXPECT_EQ(InfoLine(), "Chargement terminé.");
-  EXPECT_EQ(app::MenuChoice, 2);
+  EXPECT_TRUE(Loaded);
 }
 
 TEST_F(FileDialogs, EscAtTheNameOrTheCountSavesNothing) {
@@ -192,18 +193,18 @@ TEST_F(FileDialogs, LoadingAsksFirstAndEscAtTheNameLeavesTheStoreReset) {
   Define({5}, {"a"});
   LinesUsed = 42;
   t.Script("N");
-  ASSERT_TRUE(Returned(document::LoadText));
+  ASSERT_TRUE(LoadReturned());
   EXPECT_EQ(LinesPerPage, 1);
   EXPECT_EQ(LineLengths[1], 5);
   EXPECT_EQ(TextLines[1], "a");
 
   t.Script("O");
   t.Script({k::Esc});
-  ASSERT_TRUE(Returned(document::LoadText));
+  ASSERT_TRUE(LoadReturned());
   ExpectResetStore();
   EXPECT_EQ(LinesUsed, 42);
   EXPECT_EQ(document::FileName, "SANSNOM");
-  EXPECT_EQ(app::MenuChoice, 3);
+  EXPECT_FALSE(Loaded);
 }
 
 TEST_F(FileDialogs, NothingToSaveWithoutAText) {
@@ -220,7 +221,6 @@ TEST_F(FileDialogs, AMissingFileGivesErrorTwoAndLeavesTheStoreReset) {
   EXPECT_EQ(Notice(), "Erreur E/S #2");
   EXPECT_EQ(document::FileName, "ABSENT");
   ExpectResetStore();
-  EXPECT_EQ(app::MenuChoice, 3);
 }
 
 TEST_F(FileDialogs, NamesAreUsedInCapitalsWhateverTheCaseTypedOrOnDisk) {
@@ -265,7 +265,7 @@ TEST_P(LoadedFile, LoadsByTheReadingRules) {
   Disk().Put("F.ZRT", c.Bytes);
   ASSERT_TRUE(Load("F"));
   EXPECT_EQ(InfoLine(), "Chargement terminé.");
-  EXPECT_EQ(app::MenuChoice, 2);
+  EXPECT_TRUE(Loaded);
   EXPECT_EQ(LinesPerPage, c.LinesPerPage);
   for (int p = 1; p <= document::MaxLinesPerPage; ++p)
     EXPECT_EQ(LineLengths[p], p <= c.LinesPerPage ? c.Lengths[p - 1] : 25) << p;
@@ -322,7 +322,6 @@ TEST_F(FileDialogs, AFileThatCannotBeReadLeavesTheStoreResetAndTheProgramRunning
     EXPECT_EQ(Notice(), "Erreur E/S #106") << c.What;
     ExpectResetStore();
     EXPECT_EQ(LinesUsed, 7);
-    EXPECT_EQ(app::MenuChoice, 3);
   }
   // The counts read before the bad number are on the screen.
   EXPECT_EQ(At(22, 13, 25), "Nombre de lignes/page  :1");
@@ -337,7 +336,6 @@ TEST_F(FileDialogs, AFailingReadLeavesTheStoreReset) {
   EXPECT_EQ(InfoLine(), NotRead);
   EXPECT_EQ(Notice(), "Erreur E/S #162");
   ExpectResetStore();
-  EXPECT_EQ(app::MenuChoice, 3);
 }
 
 TEST_F(FileDialogs, MoreThanTwentyLinesAPageIsRefused) {
@@ -347,7 +345,6 @@ TEST_F(FileDialogs, MoreThanTwentyLinesAPageIsRefused) {
     EXPECT_EQ(InfoLine(), "Ce fichier a plus de 20 lignes par page : il n'est pas chargé.");
     EXPECT_EQ(Notice(), "Format refusé !");
     ExpectResetStore();
-    EXPECT_EQ(app::MenuChoice, 3);
   }
 }
 

@@ -31,13 +31,13 @@ class DefineFormatTest : public ::testing::Test {
     document::TextLines[600] = "fin";
     document::LinesUsed = 42;
     document::FileName = "ESSAI";
-    app::MenuChoice = 1;
   }
 
-  // True when the dialog ran to its end before the script ran out.
+  // True when the dialog ran to its end before the script ran out; Ready
+  // is then what it returned.
   bool Run(const std::string& script) {
     t.Script(script);
-    return !test::RunUntilScriptEnds(document::DefineFormat);
+    return !test::RunUntilScriptEnds([this] { Ready = document::DefineFormat(); });
   }
 
   std::vector<int> Lengths() const { return {LineLengths.begin() + 1, LineLengths.end()}; }
@@ -55,16 +55,17 @@ class DefineFormatTest : public ::testing::Test {
   }
 
   test::TestMachine t;
+  bool Ready = false;
 };
 
 class DeclinedReset : public DefineFormatTest, public ::testing::WithParamInterface<pc::Keystroke> {};
 
 TEST_P(DeclinedReset, KeepsTheTextAndSteersToTheEditor) {
   t.Script({GetParam()});
-  ASSERT_FALSE(test::RunUntilScriptEnds(document::DefineFormat));
+  ASSERT_TRUE(Run(""));
   EXPECT_TRUE(PreviousTextKept());
   EXPECT_EQ(document::FileName, "ESSAI");
-  EXPECT_EQ(app::MenuChoice, 2);
+  EXPECT_TRUE(Ready);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, DeclinedReset,
@@ -85,7 +86,7 @@ TEST_F(DefineFormatTest, EscAtTheNumberOfLinesLeavesAnEmptyDefaultText) {
   EXPECT_TRUE(StoreEmpty());
   EXPECT_EQ(document::LinesUsed, 1);
   EXPECT_EQ(document::FileName, "ESSAI");
-  EXPECT_EQ(app::MenuChoice, 1);
+  EXPECT_FALSE(Ready);
 }
 
 TEST_F(DefineFormatTest, TheNumberOfLinesIsAskedInTheBlueBox) {
@@ -116,7 +117,7 @@ TEST_P(LengthQuestions, EachPositionProposesTheOneAbove) {
   expected.resize(20, 25);
   EXPECT_EQ(Lengths(), expected);
   EXPECT_EQ(document::LinesUsed, 1);
-  EXPECT_EQ(app::MenuChoice, c.Completed ? 2 : 1);
+  EXPECT_EQ(Ready, c.Completed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -152,7 +153,7 @@ TEST_F(DefineFormatTest, ElevenPositionsAllStored) {
   std::vector<int> expected(20, 25);
   expected[10] = 9;
   EXPECT_EQ(Lengths(), expected);
-  EXPECT_EQ(app::MenuChoice, 2);
+  EXPECT_TRUE(Ready);
 }
 
 struct RefusalCase {
@@ -179,7 +180,7 @@ TEST_P(RefusedEntry, IsAnsweredOnTheRowBelowAndTheQuestionStaysOpen) {
   // Any key at the message, then a good number, then Enter on what is left.
   ASSERT_TRUE(Run(c.Script + " 3\r\r\r\r"));
   EXPECT_EQ(c.AtLength ? LineLengths[1] : LinesPerPage, 3);
-  EXPECT_EQ(app::MenuChoice, 2);
+  EXPECT_TRUE(Ready);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -101,10 +101,9 @@ TEST(FuzzChecks, EventsThatNoTerminalKeyMakesAreCaught) {
 
 TEST(FuzzChecks, ExtendedScanCodesAreThoseOfTheReferenceTable) {
   const auto rows = test::ReadReferenceTable("bios-scan-codes.tsv");
-  if (!rows) GTEST_SKIP() << "bios-scan-codes.tsv is not there";
   fuzz::ScanSet expected;
   expected.set(3);  // Ctrl-2, which the table does not list
-  for (const test::TableRow& row : *rows)
+  for (const test::TableRow& row : rows)
     for (std::size_t column = 1; column < row.size(); ++column)
       if (row[column] != "-") expected.set(static_cast<std::size_t>(std::stoi(row[column])));
   EXPECT_EQ(fuzz::ExtendedScans(), expected);

@@ -9,10 +9,9 @@
 namespace {
 
 TEST(Cp437, GlyphsMatchTheReferenceTable) {
-  auto rows = test::ReadReferenceTable("cp437.tsv");
-  if (!rows) GTEST_SKIP() << "cp437.tsv is not there";
-  ASSERT_EQ(rows->size(), 256u);
-  for (const test::TableRow& row : *rows) {
+  const auto rows = test::ReadReferenceTable("cp437.tsv");
+  ASSERT_EQ(rows.size(), 256u);
+  for (const test::TableRow& row : rows) {
     ASSERT_GE(row.size(), 2u);
     int byte = std::stoi(row[0]);
     char32_t expected = static_cast<char32_t>(std::stoul(row[1].substr(2), nullptr, 16));

@@ -214,8 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Terminals, InputParserCase, testing::ValuesIn(Cases),
 // Each key of the reference table, as xterm sends it plain and with Shift,
 // Ctrl and Alt, reads as the table's scan code.
 TEST(InputParser, ExtendedKeysMatchTheReferenceTable) {
-  auto rows = test::ReadReferenceTable("bios-scan-codes.tsv");
-  if (!rows) GTEST_SKIP() << "bios-scan-codes.tsv is not there";
+  const auto rows = test::ReadReferenceTable("bios-scan-codes.tsv");
   // xterm: a plain form, and the modified form with %d for 1 + modifiers.
   const std::map<std::string, std::pair<std::string, std::string>> cursorKeys = {
       {"F1", {"\x1bOP", "\x1b[1;%dP"}},   {"F2", {"\x1bOQ", "\x1b[1;%dQ"}},   {"F3", {"\x1bOR", "\x1b[1;%dR"}},
@@ -231,7 +230,7 @@ TEST(InputParser, ExtendedKeysMatchTheReferenceTable) {
   // (Ctrl-Tab reaches a program as a plain Tab; no terminal tells it apart.)
   const std::map<std::string, std::string> named = {{"Tab", "\t"}, {"Esc", "\x1b"}, {"Backspace", "\x7f"}, {"Enter", "\r"}};
   int checked = 0;
-  for (const test::TableRow& row : *rows) {
+  for (const test::TableRow& row : rows) {
     ASSERT_EQ(row.size(), 5u);
     const std::string& key = row[0];
     for (int column = 1; column <= 4; ++column) {

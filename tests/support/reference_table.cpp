@@ -2,12 +2,14 @@
 
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace test {
 
-std::optional<std::vector<TableRow>> ReadReferenceTable(const std::string& name) {
-  std::ifstream in(std::string(QUENDAR_SHARED_DATA) + "/" + name);
-  if (!in) return std::nullopt;
+std::vector<TableRow> ReadReferenceTable(const std::string& name) {
+  const std::string path = std::string(QUENDAR_TEST_DATA) + "/" + name;
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error("cannot read the reference table " + path);
   std::vector<TableRow> rows;
   bool header = true;
   for (std::string line; std::getline(in, line);) {

@@ -1,7 +1,6 @@
 #pragma once
-// Reads the tab-separated reference tables of ../shared/data: one row per
+// Reads the tab-separated reference tables of tests/data: one row per
 // line, '#' lines and the header row left out.
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,7 +8,8 @@ namespace test {
 
 using TableRow = std::vector<std::string>;
 
-// The rows of the named table, or none when the file is not there.
-std::optional<std::vector<TableRow>> ReadReferenceTable(const std::string& name);
+// The rows of the named table; throws, failing the test, when the file
+// cannot be read.
+std::vector<TableRow> ReadReferenceTable(const std::string& name);
 
 }  // namespace test

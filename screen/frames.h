@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace app {
+namespace screen {
 
 // Fills the rectangle with background, a black double-line border on its
 // edge and a black shadow one column right and one row below; leaves the
@@ -17,4 +17,4 @@ void DrawHeader(std::string_view title);
 // The cyan information line on rows 22 to 24; leaves 0 on 3.
 void ShowInfoLine(std::string_view text);
 
-}  // namespace app
+}  // namespace screen

@@ -1,11 +1,11 @@
-#include "app/frames.h"
+#include "screen/frames.h"
 
 #include <string>
 
 #include "pc/console.h"
 #include "screen/cursor.h"
 
-namespace app {
+namespace screen {
 namespace {
 
 constexpr char Vertical = static_cast<char>(186);
@@ -17,7 +17,7 @@ constexpr char BottomLeft = static_cast<char>(200);
 constexpr char Shadow = static_cast<char>(219);
 
 void WriteAt(int column, int row, std::string_view text) {
-  screen::CursorTo(column, row);
+  CursorTo(column, row);
   pc::WriteText(text);
 }
 
@@ -62,4 +62,4 @@ void ShowInfoLine(std::string_view text) {
   WriteCentred(23, text);
 }
 
-}  // namespace app
+}  // namespace screen
