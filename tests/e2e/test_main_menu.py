@@ -18,12 +18,12 @@ class MainMenu(unittest.TestCase):
         q = self.q
         self.assertIn("QUENDAR : Rédaction de textes pour Tavrin en différé", q.row(2))
         self.assertEqual(q.text(33, 3, 14), "MENU PRINCIPAL")
-        self.assertIn("Utilisez les flèches pour choisir et ◄┘ pour valider.", q.row(23))
+        self.assertIn(q.shown("Utilisez les flèches pour choisir et ◄┘ pour valider."), q.row(23))
         self.assertEqual(q.text(12, 16, 5), "MENU:")
         self.assertEqual(self.q.highlighted(), "CHARGER")
         menu = q.cell(12, 16)
         self.assertEqual((menu.fg, menu.bg), (14, 5))
-        self.assertEqual(q.cell(10, 15).char, "╔")
+        self.assertEqual(q.cell(10, 15).char, q.shown("╔"))
         self.assertEqual(q.cell(80, 25).char, " ")
 
     def test_moves(self):
@@ -41,7 +41,7 @@ class MainMenu(unittest.TestCase):
         self.assertEqual(q.text(31, 11, 21), "Quitter QUENDAR ? O/N")
         box = q.cell(31, 11)
         self.assertEqual((box.fg, box.bg), (14, 4))
-        self.assertEqual(q.cell(30, 10).char, "┌")
+        self.assertEqual(q.cell(30, 10).char, q.shown("┌"))
         q.keys("n")
         q.back_on("SAUVER")
         q.keys("Right", "Enter")

@@ -44,7 +44,7 @@ class PageEditor(unittest.TestCase):
         q.keys("Enter")
         q.wait_for("SAISIE DU TEXTE")
         self.wait_counters(1, 1, 1)
-        self.assertEqual(q.text(57, 19, 16), "↑↓→← ,Home, Fin,")
+        self.assertEqual(q.text(57, 19, 16), q.shown("↑↓→← ,Home, Fin,"))
         ctrl_fin = q.cell(68, 22)
         self.assertEqual((ctrl_fin.fg, ctrl_fin.bg, ctrl_fin.blink), (14, 6, True))
         self.assertEqual(q.text(68, 15, 7), "SANSNOM")

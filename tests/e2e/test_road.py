@@ -165,9 +165,9 @@ class Road(unittest.TestCase):
         self.load(q, "piege")
         q.keys("Enter")
         q.wait_for("SAISIE DU TEXTE")
-        self.assertEqual(q.text(16, 3, 14), "←[2J←]2;pirate")
-        self.assertEqual(q.text(30, 3, 1), "•")
-        self.assertEqual(q.text(16, 4, 10), "←[31mrouge")
+        self.assertEqual(q.text(16, 3, 14), q.shown("←[2J←]2;pirate"))
+        self.assertEqual(q.text(30, 3, 1), q.shown("•"))
+        self.assertEqual(q.text(16, 4, 10), q.shown("←[31mrouge"))
         self.assertEqual(q.cell(21, 4).fg, 15)  # the text keeps its own colours
         self.assertEqual(q.tmux("display-message", "-p", "-t", "q", "#{pane_title}"), title)
         self.assertIn("Page    :", q.row(8))
