@@ -80,18 +80,23 @@ int BoundLine(Place& at) {
   return LineAt(at.Page, at.Position);
 }
 
-void WriteNumberAt(int row, long value, int width) {
+// The number right-aligned in width, then blanks to the end of its cells,
+// so that no digit of a longer number written before is left behind.
+void WriteNumberAt(int row, long value, int width, int cells) {
   screen::CursorTo(CounterColumn, row);
   pc::WriteNumber(value, width);
+  const int end = CounterColumn + cells;
+  if (pc::WhereX() < end) pc::WriteText(std::string(end - pc::WhereX(), ' '));
 }
 
 void ShowCounters(const Place& at, int line) {
   pc::SetForeground(15);
   pc::SetBackground(6);
-  WriteNumberAt(8, at.Page, 2);
-  WriteNumberAt(10, at.Position, 2);
-  WriteNumberAt(12, line, 4);
-  WriteNumberAt(13, MaxLines - line, 4);
+  // With one line a page the page goes up to 600.
+  WriteNumberAt(8, at.Page, 2, 3);
+  WriteNumberAt(10, at.Position, 2, 2);
+  WriteNumberAt(12, line, 4, 4);
+  WriteNumberAt(13, MaxLines - line, 4, 4);
   WriteAt(CounterColumn, 15, FileName);
 }
 
@@ -141,7 +146,11 @@ void DisplayPage(int page) {
     const int line = LineAt(page, position);
     screen::ScreenWrite(TextColumn, row, bandAttr, std::string(LineLengths[position], ' '));
     // Positions past line 600 have no line in the store: their band stays empty.
-    if (line <= MaxLines) screen::ScreenWrite(TextColumn, row, bandAttr, TextLines[line]);
+    // A longer line from a file made elsewhere shows only what fits its
+    // position, short of the frame; the store keeps it whole until it is
+    // edited.
+    if (line <= MaxLines)
+      screen::ScreenWrite(TextColumn, row, bandAttr, std::string_view(TextLines[line]).substr(0, LineLengths[position]));
   }
 }
 

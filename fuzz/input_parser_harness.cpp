@@ -18,6 +18,8 @@ std::string Describe(const InputEvent& event) {
   std::ostringstream out;
   if (const auto* key = std::get_if<pc::Keystroke>(&event)) {
     out << "key {" << int(key->Char) << "," << int(key->Scan) << "}";
+  } else if (std::holds_alternative<host::Untypable>(event)) {
+    out << "untypable character";
   } else {
     const auto& m = std::get<MouseReport>(event);
     out << "mouse " << int(m.What) << " button " << int(m.Button) << " at " << m.Column << "," << m.Row;
@@ -84,6 +86,7 @@ std::optional<std::string> EventProblem(const InputEvent& event) {
     }
     return std::nullopt;
   }
+  if (std::holds_alternative<host::Untypable>(event)) return std::nullopt;
   const auto& m = std::get<MouseReport>(event);
   if (m.Column < LeastPosition || m.Column > GreatestPosition || m.Row < LeastPosition || m.Row > GreatestPosition)
     return Describe(event) + ": position out of any report's range";

@@ -13,6 +13,10 @@ char32_t Cp437ToUnicode(std::uint8_t byte);
 // Control characters (below 32, and 127) map to themselves; the glyphs that
 // the screen shows for them do not map back.
 std::optional<std::uint8_t> UnicodeToCp437(char32_t codePoint);
+// What a typed character types as: its byte, or for a character that code
+// page 437 lacks its nearest form there (À as A, œ as oe, € as EUR); empty
+// when it has neither. A no-break space types as a space.
+std::string TypedCp437(char32_t codePoint);
 void AppendUtf8(std::string& out, char32_t codePoint);
 // Bytes as the screen shows them, in UTF-8.
 std::string Cp437ToUtf8(std::string_view bytes);

@@ -86,6 +86,10 @@ void HostPlatform::Deliver(pc::Machine& machine, const InputEvent& event) {
     machine.Keys.Push(*key);
     return;
   }
+  if (std::holds_alternative<Untypable>(event)) {
+    Tty.Write("\a");  // the bell that a refused key rings in a field
+    return;
+  }
   const MouseReport& mouse = std::get<MouseReport>(event);
   // The PC's pointer follows the device; a terminal reports where it is,
   // so its movements are the differences between reports.
@@ -150,13 +154,14 @@ void HostPlatform::Tone(unsigned hz) {
 }
 
 std::unique_ptr<pc::SerialLine> HostPlatform::OpenSerialLine(int comNumber) {
-  return host::OpenSerialLine(comNumber, Loop);
+  return Lines.Open(comNumber);
 }
 
 void HostPlatform::Terminate(int status, const std::vector<std::string>& lines) {
   Tty.Close();
   for (const std::string& line : lines) std::printf("%s\n", TerminalText(Cp437ToUtf8(line), Chars).c_str());
   std::fflush(stdout);
+  for (const std::string& refusal : Lines.Refusals()) std::fprintf(stderr, "quendar: %s\n", refusal.c_str());
   std::_Exit(status);
 }
 

@@ -9,6 +9,7 @@
 #include "host/event_loop.h"
 #include "host/input_parser.h"
 #include "host/linux_files.h"
+#include "host/serial_lines.h"
 #include "host/signal_pipe.h"
 #include "host/terminal.h"
 #include "pc/platform.h"
@@ -52,6 +53,7 @@ class HostPlatform : public pc::Platform {
   InputParser Parser;
   SignalPipe Signals;
   EventLoop Loop;
+  SerialLines Lines{Loop};
   LinuxFiles Disk{"."};
   bool Colour = true;
   bool MouseEnabled = false;

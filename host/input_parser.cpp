@@ -87,6 +87,10 @@ pc::Keystroke PlainKey(std::uint8_t byte) {
   }
 }
 
+// A byte of code page 437 that text types: below 128 as the key of a US
+// keyboard that types it, above as a character without a key.
+pc::Keystroke TypedKey(std::uint8_t byte) { return byte < 0x80 ? PlainKey(byte) : pc::Keystroke{byte, 0}; }
+
 // ESC and then byte: the key with Alt held, if the PC has such a key.
 std::optional<pc::Keystroke> AltKey(std::uint8_t byte) {
   switch (byte) {
@@ -206,11 +210,17 @@ struct Special {
   int Modifiers;
 };
 
+// A typed character as the code page 437 bytes that it types, none when it
+// has no form there.
+struct Typed {
+  std::string Bytes;
+};
+
 }  // namespace
 
 struct InputParser::Step {
   std::size_t Used = 0;  // 0: the input begins something not complete yet
-  std::variant<std::monostate, pc::Keystroke, Special, MouseReport, PasteMark> What{};
+  std::variant<std::monostate, pc::Keystroke, Special, MouseReport, PasteMark, Typed> What{};
   bool Overflow = false;  // an over-long control sequence goes on after these bytes
 };
 
@@ -264,10 +274,10 @@ InputParser::Step InputParser::ParseOne(std::string_view input, bool flush) cons
 }
 
 InputParser::Step InputParser::ParseByte(std::uint8_t byte) const {
+  // A C1 control is no character: dropped.
   std::optional<char32_t> character = ByteCharacter(byte, Chars);
-  std::optional<std::uint8_t> cp437 = character ? UnicodeToCp437(*character) : std::nullopt;
-  if (!cp437) return Step{1};
-  return Step{1, pc::Keystroke{*cp437, 0}};
+  if (!character) return Step{1};
+  return Step{1, Typed{TypedCp437(*character)}};
 }
 
 InputParser::Step InputParser::SkipDiscarded(std::string_view input) {
@@ -291,9 +301,8 @@ InputParser::Step InputParser::ParseUtf8(std::string_view input) {
   constexpr char32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
   bool valid = codePoint >= Smallest[length] && codePoint <= 0x10FFFF &&
                (codePoint < 0xD800 || codePoint > 0xDFFF);
-  std::optional<std::uint8_t> cp437 = valid ? UnicodeToCp437(codePoint) : std::nullopt;
-  if (!cp437) return Step{length};
-  return Step{length, pc::Keystroke{*cp437, 0}};
+  if (!valid) return Step{length};
+  return Step{length, Typed{TypedCp437(codePoint)}};
 }
 
 InputParser::Step InputParser::ParseEscape(std::string_view input, bool flush) const {
@@ -445,6 +454,9 @@ void InputParser::Take(const Step& step, bool escaped, std::vector<InputEvent>& 
   } else if (auto* special = std::get_if<Special>(&step.What)) {
     const int modifiers = special->Modifiers != 0 ? special->Modifiers : HeldModifiers();
     events.push_back(Extended(special->Which, modifiers));
+  } else if (auto* typed = std::get_if<Typed>(&step.What)) {
+    if (typed->Bytes.empty()) events.push_back(Untypable{});
+    for (char byte : typed->Bytes) events.push_back(TypedKey(static_cast<std::uint8_t>(byte)));
   } else if (auto* report = std::get_if<MouseReport>(&step.What)) {
     if (report->What == MouseReport::Action::Press) LastPressed = report->Button;
     events.push_back(*report);

@@ -6,7 +6,9 @@
 //
 // Text comes in the terminal's character set (UTF-8, Latin-1 or Latin-9;
 // 8-bit bytes from an ASCII terminal are read as UTF-8) and types as code
-// page 437, characters that it lacks being dropped. CR, LF and CR LF are each one Enter. Unknown sequences are
+// page 437, a character that it lacks as its nearest form there (À as A,
+// œ as oe); one with no such form is refused. CR, LF and CR LF are each
+// one Enter. Unknown sequences are
 // dropped whole. Bracketed paste markers are swallowed and the text between
 // them types as keys; any escape sequence inside a paste is dropped.
 #include <cstdint>
@@ -33,7 +35,13 @@ struct MouseReport {
   friend bool operator==(const MouseReport&, const MouseReport&) = default;
 };
 
-using InputEvent = std::variant<pc::Keystroke, MouseReport>;
+// A character typed that code page 437 has no form for: the keyboard
+// refuses it with a beep.
+struct Untypable {
+  friend bool operator==(const Untypable&, const Untypable&) = default;
+};
+
+using InputEvent = std::variant<pc::Keystroke, MouseReport, Untypable>;
 
 // The modifier keys held down now, where the terminal can tell: the Linux
 // console sends the same bytes for End and Ctrl-End, for the arrows with

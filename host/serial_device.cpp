@@ -4,8 +4,11 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <iterator>
+
+#include "host/error_words.h"
 
 namespace host {
 namespace {
@@ -47,9 +50,12 @@ void SetModemLine(int fd, int line, bool on) { ::ioctl(fd, on ? TIOCMBIS : TIOCM
 
 }  // namespace
 
-std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& path, EventLoop& loop) {
+std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& path, EventLoop& loop, std::string& why) {
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    why = ErrorWords(errno);
+    return nullptr;
+  }
   termios tio{};
   if (::tcgetattr(fd, &tio) == 0) {
     ::cfmakeraw(&tio);

@@ -13,8 +13,8 @@ namespace host {
 
 class SerialDevice : public FdLine {
  public:
-  // nullptr when the device cannot be opened (no such device, no permission).
-  static std::unique_ptr<SerialDevice> Open(const std::string& path, EventLoop& loop);
+  // nullptr with why (the system's words) when the device cannot be opened.
+  static std::unique_ptr<SerialDevice> Open(const std::string& path, EventLoop& loop, std::string& why);
 
   void Configure(const pc::LineFormat& format) override;
   void SetControl(bool dtr, bool rts) override;

@@ -12,9 +12,10 @@ class TcpLine : public FdLine {
  public:
   static constexpr int ConnectTimeoutMs = 5000;
 
-  // address: HOST:PORT ([HOST]:PORT for an IPv6 address). nullptr when no
-  // connection is made (refused, unreachable, no such host).
-  static std::unique_ptr<TcpLine> Connect(const std::string& address, EventLoop& loop);
+  // address: HOST:PORT ([HOST]:PORT for an IPv6 address). nullptr with why
+  // (the system's words) when no connection is made (refused, unreachable,
+  // no such host, no answer).
+  static std::unique_ptr<TcpLine> Connect(const std::string& address, EventLoop& loop, std::string& why);
 
   void Configure(const pc::LineFormat&) override {}
   void SetControl(bool, bool) override {}

@@ -9,7 +9,7 @@
 #include "screen/frames.h"
 #include "screen/key_codes.h"
 #include "screen/windows.h"
-#include "serial/accent_sequences.h"
+#include "serial/line_bytes.h"
 
 namespace serial {
 
@@ -99,10 +99,7 @@ bool WaitForGoAhead(Transmission& t) {
   return !pc::KeyPressed();
 }
 
-void SendCharacter(ComPort& port, char ch) {
-  const AccentSequence* sequence = FindAccentSequence(static_cast<std::uint8_t>(ch));
-  SendString(port, sequence != nullptr ? sequence->Bytes : std::string_view(&ch, 1));
-}
+void SendCharacter(ComPort& port, char ch) { SendString(port, LineBytes(static_cast<std::uint8_t>(ch))); }
 
 // The store ends at line 600; whole pages may run past it, as empty lines.
 std::string_view LineToSend(int number) {

@@ -376,7 +376,7 @@ TEST_F(FileDialogs, AFailedSaveKeepsTheOldFileAndTheText) {
 TEST_F(FileDialogs, AReadOnlyDirectoryRefusesTheSave) {
   const std::string old = Crlf({"1", "5", "1", "ancien"});
   Disk().Put("OLD.ZRT", old);
-  if (!Disk().Directory.MakeReadOnly()) GTEST_SKIP() << "mounting is not allowed here";
+  Disk().Directory.MakeReadOnly();
   Define({5}, {"nouveau"});
   EXPECT_FALSE(Save("OLD"));
   EXPECT_EQ(InfoLine(), NotSaved);
@@ -386,7 +386,7 @@ TEST_F(FileDialogs, AReadOnlyDirectoryRefusesTheSave) {
 }
 
 TEST_F(FileDialogs, AFullDiskKeepsTheOldFileAndTheText) {
-  if (!Disk().Directory.MakeSmall(64 * 1024)) GTEST_SKIP() << "mounting is not allowed here";
+  Disk().Directory.MakeSmall(64 * 1024);
   const std::string old = Crlf({"1", "5", "1", "ancien"});
   Disk().Put("OLD.ZRT", old);
   {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -196,6 +197,17 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"EndWithOne", 1, {End}, 99, 1, 99, 99}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+TEST_F(EditTextTest, APageNumberShorterThanTheOneBeforeLeavesNoDigitBehind) {
+  document::LinesPerPage = 6;
+  EXPECT_FALSE(Run({End, PgDn}));
+  EXPECT_EQ(t.Text(68, 8, 3), "100");
+  EXPECT_FALSE(Run({End, PgDn, PgUp}));
+  EXPECT_EQ(t.Text(68, 8, 3), "99 ");
+  EXPECT_FALSE(Run({End, PgDn, Home}));
+  EXPECT_EQ(t.Text(68, 8, 3), " 1 ");
+  EXPECT_EQ(t.Attr(70, 8), 0x6F);
+}
+
 TEST_F(EditTextTest, VisitingRaisesLinesUsedButNeverLowersIt) {
   document::LinesUsed = 50;
   EXPECT_FALSE(Run({Down, Down, Up}));
@@ -248,11 +260,12 @@ class LongLine : public EditTextTest, public ::testing::WithParamInterface<LongL
 
 const std::string Long30 = "0123456789ABCDEFGHIJKLMNOPQRST";
 
-TEST_P(LongLine, IsShownWholeAndStoredCutWhenLeft) {
+TEST_P(LongLine, IsShownCutAndStoredCutWhenLeft) {
   document::LineLengths[2] = 10;
   TextLines[2] = Long30;
   EXPECT_FALSE(Run({}));
-  EXPECT_EQ(t.Text(16, 4, 31), Long30 + " ");
+  EXPECT_EQ(t.Text(16, 4, 31), Long30.substr(0, 10) + std::string(21, ' '));
+  EXPECT_EQ(TextLines[2], Long30);
   EXPECT_FALSE(Run({Down, GetParam().Leave}));
   EXPECT_EQ(TextLines[2], GetParam().Stored);
 }
@@ -262,6 +275,42 @@ INSTANTIATE_TEST_SUITE_P(Keys, LongLine,
                                            LongLineCase{"Up", Up, Long30.substr(0, 10)},
                                            LongLineCase{"Esc", Esc, Long30}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// Every row of the screen: its text, then the attribute of each cell.
+std::vector<std::string> Screen(const test::TestMachine& t) {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= 25; ++row) {
+    std::string attrs;
+    for (int column = 1; column <= 80; ++column) {
+      char hex[3];
+      std::snprintf(hex, sizeof hex, "%02X", t.Attr(column, row));
+      attrs += hex;
+    }
+    rows.push_back(t.Row(row) + " | " + attrs);
+  }
+  return rows;
+}
+
+TEST_F(EditTextTest, LinesOfEightyCharactersLeaveTheFrameTheShadowAndTheLabelsAlone) {
+  // The current line, one in the middle, and the last one above the frame.
+  document::LinesPerPage = 20;
+  std::vector<std::string> lines;
+  for (int line : {1, 2, 20}) {
+    lines.push_back(std::string(80, static_cast<char>('a' + line % 26)));
+    document::LineLengths[line] = 40;
+    TextLines[line] = lines.back().substr(0, 40);
+  }
+  // The screen outside the frame keeps the colours of the run before: a
+  // first run leaves the same ones as the two that are compared.
+  EXPECT_FALSE(Run({}));
+  EXPECT_FALSE(Run({}));
+  const std::vector<std::string> cut = Screen(t);
+  int i = 0;
+  for (int line : {1, 2, 20}) TextLines[line] = lines[i++];
+  EXPECT_FALSE(Run({}));
+  EXPECT_EQ(Screen(t), cut);
+  EXPECT_EQ(TextLines[2], lines[1]) << "kept whole in the store";
+}
 
 TEST_F(EditTextTest, ControlBytesInALineAreDrawnAsTheirGlyphs) {
   const std::string bytes = "a\nb\x07" "c\rd\be\x1A";

@@ -27,6 +27,18 @@ TEST(Cp437, EveryPrintableByteComesBackFromItsGlyph) {
   }
 }
 
+// A stand-in never takes the place of a character that the code page has;
+// only the no-break space (byte 255) types as a space.
+TEST(Cp437, EveryPrintableByteTypesAsItself) {
+  for (int byte = 32; byte < 255; ++byte) {
+    if (byte == 127) continue;
+    EXPECT_EQ(host::TypedCp437(host::Cp437ToUnicode(static_cast<std::uint8_t>(byte))),
+              std::string(1, static_cast<char>(byte)))
+        << "byte " << byte;
+  }
+  EXPECT_EQ(host::TypedCp437(host::Cp437ToUnicode(255)), " ");
+}
+
 struct ReverseCase {
   char32_t CodePoint;
   std::optional<std::uint8_t> Byte;

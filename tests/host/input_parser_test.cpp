@@ -15,6 +15,7 @@ void PrintTo(const Keystroke& key, std::ostream* out) { *out << "{" << int(key.C
 }  // namespace pc
 
 namespace host {
+void PrintTo(const Untypable&, std::ostream* out) { *out << "untypable"; }
 void PrintTo(const MouseReport& m, std::ostream* out) {
   const char* what[] = {"move", "press", "release"};
   *out << what[static_cast<int>(m.What)] << (m.Button == pc::MouseButton::Left ? " left " : " right ")
@@ -34,7 +35,7 @@ InputEvent Ext(std::uint8_t scan) { return pc::Keystroke{0, scan}; }
 InputEvent Mouse(MouseReport::Action what, pc::MouseButton button, int column, int row) {
   return MouseReport{what, button, column, row};
 }
-const InputEvent Enter = Key(13, 28), Esc = Key(27, 1);
+const InputEvent Enter = Key(13, 28), Esc = Key(27, 1), Untypable = host::Untypable{};
 constexpr auto Move = MouseReport::Action::Move, Press = MouseReport::Action::Press,
                Release = MouseReport::Action::Release;
 constexpr auto Left = pc::MouseButton::Left, Right = pc::MouseButton::Right;
@@ -79,10 +80,28 @@ const InputCase Cases[] = {
     // UTF-8.
     {"Accented", "\xC3\xA9", {Key(130, 0)}},
     {"BoxDrawing", "\xE2\x95\x94", {Key(201, 0)}},
-    {"NoBreakSpace", "\xC2\xA0", {Key(255, 0)}},
-    {"NotInCodePage437", "a\xE2\x82\xAC" "b", {Key('a', 30), Key('b', 48)}},
-    {"FourBytesNotInCodePage437", "\xF0\x9F\x98\x80", {}},
-    {"ControlGlyphIsNotAControl", "\xE2\x99\xAA", {}},
+    {"FourBytesNotInCodePage437", "\xF0\x9F\x98\x80", {Untypable}},
+    {"ControlGlyphIsNotAControl", "\xE2\x99\xAA", {Untypable}},
+    // Not in code page 437: the nearest form there, typed as its keys.
+    {"AGrave", "\xC3\x80", {Key('A', 30)}},
+    {"EGrave", "\xC3\x88", {Key('E', 18)}},
+    {"ECircumflex", "\xC3\x8A", {Key('E', 18)}},
+    {"ICircumflex", "\xC3\x8E", {Key('I', 23)}},
+    {"OCircumflex", "\xC3\x94", {Key('O', 24)}},
+    {"UCircumflex", "\xC3\x9B", {Key('U', 22)}},
+    {"YDiaeresis", "\xC5\xB8", {Key('Y', 21)}},
+    {"OeLigature", "\xC5\x93", {Key('o', 24), Key('e', 18)}},
+    {"CapitalOeLigature", "\xC5\x92", {Key('O', 24), Key('E', 18)}},
+    {"RightSingleQuote", "l\xE2\x80\x99" "a", {Key('l', 38), Key('\'', 40), Key('a', 30)}},
+    {"LeftSingleQuote", "\xE2\x80\x98", {Key('\'', 40)}},
+    {"DoubleQuotes", "\xE2\x80\x9C\xE2\x80\x9D\xE2\x80\x9E", {Key('"', 40), Key('"', 40), Key('"', 40)}},
+    {"EnDash", "\xE2\x80\x93", {Key('-', 12)}},
+    {"Euro", "5\xE2\x82\xAC", {Key('5', 6), Key('E', 18), Key('U', 22), Key('R', 19)}},
+    {"Ellipsis", "\xE2\x80\xA6", {Key('.', 52), Key('.', 52), Key('.', 52)}},
+    {"NoBreakSpace", "\xC2\xA0", {Key(' ', 57)}},
+    {"NarrowNoBreakSpace", "\xE2\x80\xAF", {Key(' ', 57)}},
+    {"PastedStandIns", "\x1b[200~\xC5\x93il \xE2\x80\x99\x1b[201~",
+     {Key('o', 24), Key('e', 18), Key('i', 23), Key('l', 38), Key(' ', 57), Key('\'', 40)}},
     {"StrayContinuation", "\x80" "a", {Key('a', 30)}},
     {"InvalidLead", "\xFF\xFE" "a", {Key('a', 30)}},
     {"BrokenByAnAsciiByte", "\xC3(", {Key('(', 10)}},
@@ -334,7 +353,9 @@ TEST(InputParser, OneByteCharacterSets) {
       {host::Charset::Latin1, "\xC4\xB1", {Key(142, 0), Key(241, 0)}},  // Ä ±, not UTF-8
       {host::Charset::Latin1, "\xAB\xBD", {Key(174, 0), Key(171, 0)}},
       {host::Charset::Latin9, "\xE9\xAB", {Key(130, 0), Key(174, 0)}},
-      {host::Charset::Latin9, "\xBD", {}},                           // œ, not ½
+      // Through the same nearest forms as UTF-8 text.
+      {host::Charset::Latin9, "\xBD", {Key('o', 24), Key('e', 18)}},  // œ, not ½
+      {host::Charset::Latin1, "\xC0", {Key('A', 30)}},
       {host::Charset::Latin1, "\x1b\xE9", {Esc, Key(130, 0)}},
       // An ASCII terminal sends no 8-bit bytes; a UTF-8 one behind a C
       // locale does, and is understood.

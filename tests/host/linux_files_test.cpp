@@ -119,7 +119,7 @@ TEST_F(LinuxFilesTest, FailuresGiveDosCodes) {
 
 TEST_F(LinuxFilesTest, AWriteProtectedDiskRefusesTheNewFileAndKeepsTheOld) {
   Disk.Put("A.ZRT", "old");
-  if (!Disk.Directory.MakeReadOnly()) GTEST_SKIP() << "mounting is not allowed here";
+  Disk.Directory.MakeReadOnly();
   EXPECT_EQ(WriteWhole("A.ZRT", "new"), pc::DosWriteProtected);
   EXPECT_EQ(WriteWhole("B.ZRT", "new"), pc::DosWriteProtected);
   EXPECT_EQ(Disk.Get("A.ZRT"), "old");
@@ -127,9 +127,9 @@ TEST_F(LinuxFilesTest, AWriteProtectedDiskRefusesTheNewFileAndKeepsTheOld) {
 }
 
 TEST_F(LinuxFilesTest, AReadOnlyFileIsNotReplaced) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes to read-only files";
   Disk.Put("A.ZRT", "old");
   chmod(Path("A.ZRT").c_str(), 0444);
+  const test::FilePermissionsObeyed evenAsRoot;
   EXPECT_EQ(WriteWhole("A.ZRT", "new"), pc::DosAccessDenied);
   EXPECT_EQ(Disk.Get("A.ZRT"), "old");
 }

@@ -1,9 +1,5 @@
 #include "host/tcp_line.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,6 +11,7 @@
 #include "pc/console.h"
 #include "pc/uart8250.h"
 #include "serial/com_port.h"
+#include "support/loopback_listener.h"
 #include "support/real_line_platform.h"
 
 namespace {
@@ -24,28 +21,14 @@ constexpr std::uint16_t Com3 = 0x3E8;
 // A listening socket on loopback, with COM3 wired to it.
 class TcpLine : public ::testing::Test {
  protected:
-  TcpLine() {
-    Listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    EXPECT_EQ(::bind(Listener, reinterpret_cast<sockaddr*>(&address), length), 0);
-    EXPECT_EQ(::listen(Listener, 1), 0);
-    ::getsockname(Listener, reinterpret_cast<sockaddr*>(&address), &length);
-    Address = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-    ::setenv("QUENDAR_COM3", ("tcp:" + Address).c_str(), 1);
-  }
+  TcpLine() { ::setenv("QUENDAR_COM3", Listener.Wiring.c_str(), 1); }
   ~TcpLine() override {
     ::unsetenv("QUENDAR_COM3");
     if (Server >= 0) ::close(Server);
-    if (Listener >= 0) ::close(Listener);
   }
 
   bool Accept() {
-    pollfd p{Listener, POLLIN, 0};
-    if (::poll(&p, 1, test::RealLinePlatform::MaxWaitMs) != 1) return false;
-    Server = ::accept4(Listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    Server = Listener.Accept();
     return Server >= 0;
   }
   // What the server reads until it has count bytes or the connection ends;
@@ -67,9 +50,8 @@ class TcpLine : public ::testing::Test {
     return bytes;
   }
 
-  int Listener = -1;
+  test::LoopbackListener Listener;
   int Server = -1;
-  std::string Address;
   test::RealLineMachine m;
   serial::ComPort Port;
 };
@@ -91,12 +73,14 @@ TEST_F(TcpLine, AConnectionCarriesTheBytesBothWaysAndEndsWhenDtrDrops) {
 }
 
 TEST_F(TcpLine, ARefusedConnectionLeavesThePortAbsent) {
-  ::close(Listener);  // nothing listens there any more
-  Listener = -1;
+  Listener.Close();
   EXPECT_EQ(serial::Open(Port, Com3, 4, 24, 0x1A, 10, 10), nullptr);
   host::EventLoop loop;
-  EXPECT_EQ(host::TcpLine::Connect(Address, loop), nullptr);
-  EXPECT_EQ(host::TcpLine::Connect("no port", loop), nullptr);
+  std::string why;
+  EXPECT_EQ(host::TcpLine::Connect(Listener.Address, loop, why), nullptr);
+  EXPECT_EQ(why, "Connexion refusée");
+  EXPECT_EQ(host::TcpLine::Connect("no port", loop, why), nullptr);
+  EXPECT_EQ(why, "adresse incomplète, à écrire tcp:HÔTE:PORT");
 }
 
 }  // namespace

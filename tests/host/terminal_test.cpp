@@ -151,6 +151,25 @@ TEST(Terminal, ASmallTerminalShowsTheNoticeThenTheScreenOnceLargeEnough) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
+// A character with no form in code page 437 types nothing; the bell rings
+// as for a refused key. The child ends with the first key as its status.
+TEST(Terminal, AnUntypableCharacterRingsTheBellAndTypesNothing) {
+  test::PtyChild child(80, 25, [] {
+    RunHost([](pc::Machine& machine) {
+      while (!machine.Keys.Waiting()) machine.Idle();
+      pc::Halt(machine.Keys.Read());
+    });
+  });
+  ASSERT_TRUE(child.ReadUntil(TakeOver));
+  const std::size_t started = child.Output.size();
+  child.Send("\xF0\x9F\x98\x80");  // an emoji
+  ASSERT_TRUE(child.ReadUntil("\a", started));
+  child.Send("q");
+  const int status = child.Finish();
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 'q');
+}
+
 // Also when SIGHUP never comes (a parent may have blocked it, and the
 // block outlives exec): the terminal's input tells.
 TEST(Terminal, AClosedTerminalEndsTheProgramAsAHangUp) {

@@ -25,7 +25,7 @@ void RealLinePlatform::Wait(pc::Machine&, std::uint64_t deadlineMs) {
 }
 
 std::unique_ptr<pc::SerialLine> RealLinePlatform::OpenSerialLine(int comNumber) {
-  return host::OpenSerialLine(comNumber, Loop);
+  return Lines.Open(comNumber);
 }
 
 RealLineMachine::RealLineMachine() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "host/event_loop.h"
+#include "host/serial_lines.h"
 #include "support/test_machine.h"
 
 namespace test {
@@ -21,6 +22,7 @@ class RealLinePlatform : public TestPlatform {
   std::unique_ptr<pc::SerialLine> OpenSerialLine(int comNumber) override;
 
   host::EventLoop Loop;
+  host::SerialLines Lines{Loop};
 };
 
 // A machine on that platform, current, with the serial driver started.

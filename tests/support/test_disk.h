@@ -3,6 +3,7 @@
 // end, seen by the program through the host's Linux files and a layer that
 // injects faults. Fixtures are put there as raw bytes, the way a file made
 // elsewhere arrives.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,17 +19,31 @@ class TemporaryDirectory {
   TemporaryDirectory(const TemporaryDirectory&) = delete;
   TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
 
-  // Mounts the directory over itself read-only, a write-protected disk;
-  // false where mounting is not allowed.
-  bool MakeReadOnly();
+  // Mounts the directory over itself read-only, a write-protected disk.
+  // Throws, failing the test, when it cannot.
+  void MakeReadOnly();
   // Mounts a file system of size bytes over the directory, a small disk
-  // that a test can fill; false where mounting is not allowed.
-  bool MakeSmall(std::size_t size);
+  // that a test can fill. Throws, failing the test, when it cannot.
+  void MakeSmall(std::size_t size);
 
   std::string Path;
 
  private:
   bool Mounted = false;
+};
+
+// While it lives, the calling thread is held to the files' permissions
+// even as root: the override of those permissions leaves its effective
+// capabilities, and comes back at the end.
+class FilePermissionsObeyed {
+ public:
+  FilePermissionsObeyed();
+  ~FilePermissionsObeyed();
+  FilePermissionsObeyed(const FilePermissionsObeyed&) = delete;
+  FilePermissionsObeyed& operator=(const FilePermissionsObeyed&) = delete;
+
+ private:
+  std::uint32_t Effective = 0;
 };
 
 class TestDisk {

@@ -1,0 +1,13 @@
+#pragma once
+// The system's words for an error, as the French C library says them: the
+// program speaks French whatever locale the host has installed.
+#include <string>
+
+namespace host {
+
+// An errno value.
+std::string ErrorWords(int error);
+// A getaddrinfo() result (EAI_...).
+std::string ResolverErrorWords(int error);
+
+}  // namespace host
