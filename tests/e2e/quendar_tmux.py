@@ -137,6 +137,11 @@ class Quendar:
         return ["".join(c.char for c in row) for row in self.cells()]
 
     @staticmethod
+    def typable(text):
+        """text when the terminal chosen can type all of it, else ""."""
+        return "" if TERMINAL == "latin1" and any(ord(c) > 0xFF for c in text) else text
+
+    @staticmethod
     def shown(text):
         """text as the terminal chosen shows it."""
         return text.translate(ONE_BYTE_GLYPHS) if TERMINAL == "latin1" else text
