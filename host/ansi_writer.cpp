@@ -41,7 +41,13 @@ Look MonoLook(pc::Cell cell) {
   return {cell.Char, style};
 }
 
-Look LookOf(pc::Cell cell, bool mono) { return mono ? MonoLook(cell) : ColourLook(cell); }
+// In a one-byte character set (bytes, else null) a full block is a space
+// in reverse video.
+Look LookOf(pc::Cell cell, bool mono, const std::array<TerminalByte, 256>* bytes) {
+  Look look = mono ? MonoLook(cell) : ColourLook(cell);
+  if (bytes && (*bytes)[look.Char].Reverse) look.Style.Reverse = !look.Style.Reverse;
+  return look;
+}
 
 // A control sequence whose one parameter defaults to 1.
 std::string CsiCount(int count, char final) {
@@ -130,7 +136,7 @@ std::string AnsiWriter::Update(const pc::VideoMemory& video) {
 }
 
 void AnsiWriter::DrawCell(const pc::VideoMemory& video, int column, int row, std::string& out) {
-  Look look = LookOf(video.Get(column, row), Mono);
+  Look look = LookOf(video.Get(column, row), Mono, OneByte());
   MoveTo(video, column, row, out);
   SetRendition(look.Style, out);
   AppendGlyph(look.Char, true, out);
@@ -153,7 +159,7 @@ std::optional<std::string> AnsiWriter::Rewrite(const pc::VideoMemory& video, int
   // writing it again changes nothing on the screen.
   std::string bytes;
   for (int c = At->Column; c < column; ++c) {
-    Look look = LookOf(video.Get(c, row), Mono);
+    Look look = LookOf(video.Get(c, row), Mono, OneByte());
     if (look.Style != Current || !AppendGlyph(look.Char, false, bytes) || bytes.size() >= limit) return std::nullopt;
   }
   return bytes;

@@ -48,6 +48,8 @@ class AnsiWriter {
     int Row;
   };
 
+  // How the terminal shows each byte; null in UTF-8.
+  const std::array<TerminalByte, 256>* OneByte() const { return Chars == Charset::Utf8 ? nullptr : &Bytes; }
   void DrawCell(const pc::VideoMemory& video, int column, int row, std::string& out);
   // Takes the cursor to (column, row) the cheapest way, writing the cells
   // on the way again when that is shorter than a cursor movement.

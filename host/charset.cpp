@@ -77,10 +77,11 @@ constexpr std::pair<std::uint8_t, char32_t> Latin9Differences[] = {
 std::optional<char> OwnByte(char32_t character, Charset charset) {
   if (character >= 0x20 && character < 0x7F) return static_cast<char>(character);
   if (charset == Charset::Ascii || character < 0xA0) return std::nullopt;
-  for (auto [byte, latin9] : Latin9Differences) {
-    if (charset != Charset::Latin9) break;
-    if (latin9 == character) return static_cast<char>(byte);
-    if (byte == character) return std::nullopt;
+  if (charset == Charset::Latin9) {
+    for (auto [byte, latin9] : Latin9Differences) {
+      if (latin9 == character) return static_cast<char>(byte);
+      if (byte == character) return std::nullopt;  // Latin-9 has another character there
+    }
   }
   if (character > 0xFF) return std::nullopt;
   return static_cast<char>(character);
@@ -114,11 +115,11 @@ std::array<TerminalByte, 256> ScreenBytes(Charset charset) {
   for (int b = 0; b < 256; ++b) {
     const char32_t glyph = Cp437ToUnicode(static_cast<std::uint8_t>(b));
     if (auto own = OwnByte(glyph, charset)) {
-      bytes[b] = {*own, false};
+      bytes[b] = {*own, false, false};
     } else if (auto graphic = Find(std::begin(DecGraphics), std::end(DecGraphics), glyph)) {
-      bytes[b] = {*graphic, true};
+      bytes[b] = {*graphic, true, false};
     } else {
-      bytes[b] = {TextByte(glyph, charset), false};
+      bytes[b] = {glyph == U'█' ? ' ' : TextByte(glyph, charset), false, glyph == U'█'};
     }
   }
   return bytes;

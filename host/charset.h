@@ -22,10 +22,12 @@ Charset TerminalCharset();
 Charset CharsetNamed(std::string_view codeset);
 
 // A byte that a terminal in a one-byte character set shows: from the DEC
-// special graphics set when Graphics, else from its own.
+// special graphics set when Graphics, else from its own; in reverse video
+// when Reverse (a full block is a space so).
 struct TerminalByte {
   char Byte;
   bool Graphics;
+  bool Reverse;
   friend bool operator==(const TerminalByte&, const TerminalByte&) = default;
 };
 // How such a terminal shows each byte of code page 437.

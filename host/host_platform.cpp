@@ -161,7 +161,8 @@ void HostPlatform::Terminate(int status, const std::vector<std::string>& lines) 
   Tty.Close();
   for (const std::string& line : lines) std::printf("%s\n", TerminalText(Cp437ToUtf8(line), Chars).c_str());
   std::fflush(stdout);
-  for (const std::string& refusal : Lines.Refusals()) std::fprintf(stderr, "quendar: %s\n", refusal.c_str());
+  for (const std::string& refusal : Lines.Refusals())
+    std::fprintf(stderr, "quendar: %s\n", TerminalText(refusal, Chars).c_str());
   std::_Exit(status);
 }
 

@@ -183,7 +183,8 @@ TEST(AnsiWriter, RedrawsEverythingWhenToldOrWhenTheAdapterChanges) {
 // Every byte of code page 437 on one screen, as a one-byte terminal reads
 // it back: its own characters as they are, the frames as the DEC set's
 // lines with their corners where they were, the shades as its
-// checkerboard, and a printable stand-in for the rest.
+// checkerboard, the full block as a space in reverse video, and a
+// printable stand-in for the rest.
 TEST(AnsiWriter, OneByteTerminalsShowEveryGlyphOrItsStandIn) {
   pc::VideoMemory video;
   for (int i = 0; i < 256; ++i) video.Put(1 + i % 80, 1 + i / 80, pc::Cell{static_cast<std::uint8_t>(i), 0x07});
@@ -207,6 +208,10 @@ TEST(AnsiWriter, OneByteTerminalsShowEveryGlyphOrItsStandIn) {
         EXPECT_EQ(shown, glyph) << "byte " << i;
       } else if (std::size_t f = frames.find(glyph); f != std::u32string::npos) {
         EXPECT_EQ(shown, decFrames[f]) << "byte " << i;
+      } else if (glyph == U'█') {
+        // A space in reverse video, the block in the cell's colour.
+        EXPECT_EQ(shown, U' ') << "byte " << i;
+        EXPECT_TRUE(terminal.At(1 + i % 80, 1 + i / 80).Reverse) << "byte " << i;
       } else if (glyph >= U'░' && glyph <= U'▓') {
         EXPECT_EQ(shown, U'▒') << "byte " << i;
       } else if (std::size_t a = accented.find(glyph); a != std::u32string::npos) {
