@@ -1,12 +1,19 @@
 // The one place where the Linux host is wired to the program.
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/main_menu.h"
 #include "host/host_platform.h"
+#include "host/serial_lines.h"
 #include "pc/machine.h"
+#include "quendar_version.h"
 
-int main() {
+namespace {
+
+int RunScreen() {
   host::HostPlatform platform;
   std::string error;
   if (!platform.Start(error)) {
@@ -18,4 +25,44 @@ int main() {
   pc::SetCurrent(&machine);
   app::StartModules();
   app::RunProgram();
+  return 0;
+}
+
+int Print(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  return 0;
+}
+
+// 0 when at least one port opens, else 1.
+int ShowPorts() {
+  bool anyOpens = false;
+  for (int com = 1; com <= 4; ++com) {
+    const host::PortState state = host::ProbePort(com);
+    Print(stdout, app::PortLine(com, state.Wiring, state.Opens, state.Reason));
+    anyOpens = anyOpens || state.Opens;
+  }
+  return anyOpens ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  const app::Command command = app::ParseCommandLine(arguments);
+  switch (command.Kind) {
+    case app::CommandKind::Screen:
+      return RunScreen();
+    case app::CommandKind::Help:
+      return Print(stdout, app::HelpText());
+    case app::CommandKind::Version:
+      return Print(stdout, app::VersionLine(QUENDAR_VERSION, QUENDAR_GIT_DESCRIPTION));
+    case app::CommandKind::Ports:
+      return ShowPorts();
+    case app::CommandKind::Send:
+    case app::CommandKind::Wrong:
+      break;
+  }
+  std::fprintf(stderr, "quendar : %s\n", command.Error.c_str());
+  Print(stderr, app::UsageText());
+  return app::UsageStatus;
 }

@@ -1,5 +1,10 @@
 #include "app/main_menu.h"
 
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
 #include "app/rescue.h"
 #include "document/file_dialogs.h"
 #include "document/format_dialog.h"
@@ -19,32 +24,39 @@
 
 namespace app {
 
-std::uint8_t MenuChoice = 3;
+MenuItem MenuChoice = MenuItem::Load;
 
 namespace {
 
-constexpr std::uint8_t Quit = 6;
-
-void QuitConfirmation() {
+MenuItem QuitConfirmation() {
   screen::ShowInfoLine("Tapez sur 'O' si vous acceptez de perdre le texte en m\x82moire.");
   const std::uint8_t quitAnswer = screen::PromptBox(30, 10, 14, 4, 1, "Quitter QUENDAR ? O/N");
-  if (quitAnswer == 'N' || quitAnswer == 'n') MenuChoice = 5;
+  return quitAnswer == 'N' || quitAnswer == 'n' ? MenuItem::Save : MenuItem::Quit;
 }
 
-void RunItem(std::uint8_t item) {
-  switch (item) {
-    case 1:
-      if (document::DefineFormat()) MenuChoice = 2;
-      break;
-    case 2: document::EditText(); break;
-    case 3:
-      if (document::LoadText()) MenuChoice = 2;
-      break;
-    case 4: serial::TransmitText(); break;
-    case 5: document::SaveText(); break;
-    case 6: QuitConfirmation(); break;
-    default: break;
-  }
+// Each item's word on the bar and its dialog, which returns the item to
+// highlight next; in the order of MenuItem.
+struct MenuEntry {
+  std::string_view Word;
+  MenuItem (*Dialog)();
+};
+constexpr std::array<MenuEntry, 6> MenuEntries{{
+    {"DEFINIR", [] { return document::DefineFormat() ? MenuItem::EditText : MenuItem::Define; }},
+    {"SAISIE", [] { document::EditText(); return MenuItem::EditText; }},
+    {"CHARGER", [] { return document::LoadText() ? MenuItem::EditText : MenuItem::Load; }},
+    {"TRANSMISSION", [] { serial::TransmitText(); return MenuItem::Transmit; }},
+    {"SAUVER", [] { document::SaveText(); return MenuItem::Save; }},
+    {"QUITTER", QuitConfirmation},
+}};
+static_assert(MenuEntries.size() == static_cast<std::size_t>(MenuItem::Quit));
+
+const MenuEntry& EntryOf(MenuItem item) { return MenuEntries[static_cast<std::size_t>(item) - 1]; }
+
+// The words of the bar, one space between them.
+std::string MenuText() {
+  std::string text;
+  for (const MenuEntry& entry : MenuEntries) text += (text.empty() ? "" : " ") + std::string(entry.Word);
+  return text;
 }
 
 [[noreturn]] void End() {
@@ -78,8 +90,10 @@ void MainMenuPass() {
   s.PromptBg = 5;
   s.PromptFg = 14;
   s.ExitKeys = fields::MakeKeySet({screen::KeyEnter});
-  fields::RunMenuBar(12, 16, "MENU:", "DEFINIR SAISIE CHARGER TRANSMISSION SAUVER QUITTER", MenuChoice);
-  RunItem(MenuChoice);
+  auto choice = static_cast<std::uint8_t>(MenuChoice);
+  fields::RunMenuBar(12, 16, "MENU:", MenuText(), choice);
+  MenuChoice = static_cast<MenuItem>(choice);
+  MenuChoice = EntryOf(MenuChoice).Dialog();
 }
 
 void RunProgram() {
@@ -87,11 +101,11 @@ void RunProgram() {
   document::LinesPerPage = 0;
   document::FileName = "SANSNOM";
   document::LinesUsed = 1;
-  MenuChoice = 3;
+  MenuChoice = MenuItem::Load;
   document::MarkTextKept();
   do {
     MainMenuPass();
-  } while (MenuChoice != Quit);
+  } while (MenuChoice != MenuItem::Quit);
   End();
 }
 

@@ -5,9 +5,11 @@
 
 namespace app {
 
-// The item that the main menu highlights next and chose last: 1 DEFINIR,
-// 2 SAISIE, 3 CHARGER, 4 TRANSMISSION, 5 SAUVER, 6 QUITTER.
-extern std::uint8_t MenuChoice;
+// The items of the main menu, numbered as the menu bar counts them.
+enum class MenuItem : std::uint8_t { Define = 1, EditText, Load, Transmit, Save, Quit };
+
+// The item that the main menu highlights next and chose last.
+extern MenuItem MenuChoice;
 
 // Starts the program's modules in their order.
 void StartModules();

@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -13,8 +12,10 @@
 #include <cstdlib>
 #include <thread>
 
+#include "host/serial_device.h"
 #include "pc/io_ports.h"
 #include "serial/com_port.h"
+#include "support/pty_pair.h"
 #include "support/real_line_platform.h"
 
 namespace {
@@ -51,14 +52,12 @@ void BM_PtyTransmission(benchmark::State& state) {
   const std::size_t count = static_cast<std::size_t>(rate / 10 * 3);  // three seconds of line
   double utilisation = 0, cpuPerThousand = 0;
   for (auto _ : state) {
-    int master = -1, slave = -1;
-    char name[256];
-    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+    test::PtyPair pty;
+    if (pty.Master < 0) {
       state.SkipWithError("no pseudo-terminal");
       return;
     }
-    ::close(slave);
-    ::setenv("QUENDAR_COM1", name, 1);
+    ::setenv("QUENDAR_COM1", pty.Name.c_str(), 1);
     {
       test::RealLineMachine m;
       serial::ComPort port;
@@ -67,7 +66,7 @@ void BM_PtyTransmission(benchmark::State& state) {
         return;
       }
       FarEnd farEnd;
-      std::thread reader([&] { farEnd.Read(master, count); });
+      std::thread reader([&] { farEnd.Read(pty.Master, count); });
       const double cpuStart = ThreadCpuSeconds();
       for (std::size_t i = 0; i < count; ++i)
         while (!serial::PutByte(port, static_cast<std::uint8_t>('A' + i % 26))) m.Machine.Idle();
@@ -82,11 +81,28 @@ void BM_PtyTransmission(benchmark::State& state) {
       cpuPerThousand = cpu / static_cast<double>(count) * 1000;
     }
     ::unsetenv("QUENDAR_COM1");
-    ::close(master);
   }
   state.counters["utilisation"] = utilisation;
   state.counters["cpu_s_per_1000_chars"] = cpuPerThousand;
 }
 BENCHMARK(BM_PtyTransmission)->Arg(1200)->Arg(4800)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Opening a pseudo-terminal as a line: the checks of its locks, the open,
+// its settings applied at the first wait, then given back at the close.
+void BM_OpenPtyLine(benchmark::State& state) {
+  test::PtyPair pty;
+  host::EventLoop loop;
+  std::string why;
+  for (auto _ : state) {
+    const std::unique_ptr<host::SerialDevice> line = host::SerialDevice::Open(pty.Name, loop, why);
+    if (!line) {
+      state.SkipWithError(why.c_str());
+      return;
+    }
+    line->Configure(pc::LineFormat{1200, 7, pc::ParityMode::Even, 1});
+    loop.RunOnce(0);
+  }
+}
+BENCHMARK(BM_OpenPtyLine)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -2,6 +2,8 @@
 // One poll() over every descriptor that can bring input (the terminal, the
 // signal pipe, open serial lines), bounded by a deadline. Waiting here is
 // the only way the program sleeps, so an idle program costs no CPU.
+#include <poll.h>
+
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -12,8 +14,9 @@ class EventLoop {
  public:
   using Handler = std::function<void()>;
 
-  // onReadable runs when fd has data (or hung up); an fd is watched once.
-  void Watch(int fd, Handler onReadable);
+  // onReady runs when fd has data (or, with events POLLOUT, room for some),
+  // or hung up; an fd is watched once.
+  void Watch(int fd, Handler onReady, short events = POLLIN);
   void Forget(int fd);
   // beforeWait runs at the start of every RunOnce (for fd's source): where
   // output gathered since the last wait goes out in one write.
@@ -26,7 +29,8 @@ class EventLoop {
  private:
   struct Source {
     int Fd;
-    Handler OnReadable;
+    Handler OnReady;
+    short Events = POLLIN;
   };
   std::vector<Source> Sources;
   std::vector<Source> Flushes;

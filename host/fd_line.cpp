@@ -3,49 +3,91 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
 namespace host {
+namespace {
+
+std::uint64_t NowMs() {
+  using namespace std::chrono;
+  return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+}  // namespace
 
 FdLine::FdLine(int fd, EventLoop& loop) : Descriptor(fd), Loop(loop) {
-  Loop.Watch(Descriptor, [this] { ReadAll(); });
-  Loop.BeforeWait(Descriptor, [this] { Flush(); });
+  Loop.BeforeWait(Descriptor, [this] { BeforeWait(); });
 }
 
 FdLine::~FdLine() {
-  Flush();
-  Loop.Forget(Descriptor);
+  WatchInput(false);
   Loop.ForgetBeforeWait(Descriptor);
   ::close(Descriptor);
 }
 
 long FdLine::WriteSome(const char* data, std::size_t size) { return ::write(Descriptor, data, size); }
 
-void FdLine::Send(std::uint8_t byte) { Unsent += static_cast<char>(byte); }
+void FdLine::Send(std::uint8_t byte) {
+  if (IsLost()) return;
+  if (Unsent.empty()) LastTakenMs = NowMs();
+  Unsent += static_cast<char>(byte);
+}
+
+void FdLine::SendRest() {
+  Flush();
+  Unsent.clear();
+}
+
+void FdLine::BeforeWait() {
+  ApplyPending();
+  Flush();
+  WatchInput(!IsLost() && !HasIncoming());
+}
+
+void FdLine::ApplyPending() {
+  if (!Pending) return;
+  Apply(*Pending);
+  Pending.reset();
+}
 
 void FdLine::Flush() {
   if (Unsent.empty()) return;
+  ApplyPending();  // the bytes go in the format they were sent in
   const long written = WriteSome(Unsent.data(), Unsent.size());
   if (written > 0) {
     Unsent.erase(0, static_cast<std::size_t>(written));
+    LastTakenMs = NowMs();
   } else if (written < 0 && errno != EAGAIN && errno != EINTR) {
-    Unsent.clear();  // nobody at the far end any more
+    Lose();
+  } else if (NowMs() - LastTakenMs >= StallLimitMs) {
+    Lose();  // nobody takes anything at the far end
   }
 }
 
-void FdLine::ReadAll() {
-  char buffer[512];
-  for (;;) {
-    const long count = ::read(Descriptor, buffer, sizeof buffer);
-    if (count > 0) {
-      for (long i = 0; i < count; ++i) Deliver(static_cast<std::uint8_t>(buffer[i]));
-    } else if (count < 0 && errno == EINTR) {
-      continue;
-    } else {
-      // The far end hung up: nothing more will come, so stop watching.
-      if (count == 0 || errno != EAGAIN) Loop.Forget(Descriptor);
-      return;
-    }
+void FdLine::ReadSome() {
+  char buffer[ReadBudget];
+  const long count = ::read(Descriptor, buffer, sizeof buffer);
+  if (count > 0) {
+    for (long i = 0; i < count; ++i) Deliver(static_cast<std::uint8_t>(buffer[i]));
+  } else if (count == 0 || (errno != EAGAIN && errno != EINTR)) {
+    Lose();
   }
+}
+
+void FdLine::WatchInput(bool watch) {
+  if (watch == Watching) return;
+  Watching = watch;
+  if (watch) {
+    Loop.Watch(Descriptor, [this] { ReadSome(); });
+  } else {
+    Loop.Forget(Descriptor);
+  }
+}
+
+void FdLine::Lose() {
+  ReportLost();
+  Unsent.clear();
+  WatchInput(false);
 }
 
 }  // namespace host

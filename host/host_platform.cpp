@@ -6,10 +6,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <variant>
 
 #include "host/cp437.h"
-#include "host/serial_lines.h"
+#include "host/serial_device.h"
 #include "pc/exit_chain.h"
 #include "pc/machine.h"
 
@@ -154,11 +155,16 @@ void HostPlatform::Tone(unsigned hz) {
 }
 
 std::unique_ptr<pc::SerialLine> HostPlatform::OpenSerialLine(int comNumber) {
-  return Lines.Open(comNumber);
+  // A connection may take seconds: signals and keys are answered meanwhile.
+  pc::Machine* const waiting = std::exchange(Waiting, &pc::Current());
+  std::unique_ptr<pc::SerialLine> line = Lines.Open(comNumber);
+  Waiting = waiting;
+  return line;
 }
 
 void HostPlatform::Terminate(int status, const std::vector<std::string>& lines) {
   Tty.Close();
+  SerialDevice::GiveAllBack();
   for (const std::string& line : lines) std::printf("%s\n", TerminalText(Cp437ToUtf8(line), Chars).c_str());
   std::fflush(stdout);
   for (const std::string& refusal : Lines.Refusals())

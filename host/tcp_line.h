@@ -12,15 +12,18 @@ class TcpLine : public FdLine {
  public:
   static constexpr int ConnectTimeoutMs = 5000;
 
-  // address: HOST:PORT ([HOST]:PORT for an IPv6 address). nullptr with why
-  // (the system's words) when no connection is made (refused, unreachable,
-  // no such host, no answer).
+  // address: HOST:PORT ([HOST]:PORT for an IPv6 address). The connection
+  // is made within ConnectTimeoutMs in all, the name's resolution included,
+  // and the loop's other sources are answered meanwhile (a signal, a key).
+  // nullptr with why (the system's words) when none is made (refused,
+  // unreachable, no such host, no answer).
   static std::unique_ptr<TcpLine> Connect(const std::string& address, EventLoop& loop, std::string& why);
+  ~TcpLine() override;
 
-  void Configure(const pc::LineFormat&) override {}
   void SetControl(bool, bool) override {}
 
  protected:
+  void Apply(const pc::LineFormat&) override {}
   long WriteSome(const char* data, std::size_t size) override;
 
  private:

@@ -10,6 +10,7 @@ Machine* CurrentMachine = nullptr;
 Machine& Current() { return *CurrentMachine; }
 void SetCurrent(Machine* machine) { CurrentMachine = machine; }
 bool HasCurrent() { return CurrentMachine != nullptr; }
+void Idle() { Current().Idle(); }
 
 Machine::Machine(Platform& host, bool mono)
     : Host(host), Uarts{{{host, Pics, 1}, {host, Pics, 2}, {host, Pics, 3}, {host, Pics, 4}}} {

@@ -70,5 +70,7 @@ class Machine {
 Machine& Current();
 void SetCurrent(Machine* machine);
 bool HasCurrent();
+// The current machine's idle: what a loop that waits calls between its tests.
+void Idle();
 
 }  // namespace pc

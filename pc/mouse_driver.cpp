@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "pc/machine.h"
 #include "pc/video_memory.h"
 
 namespace pc {
+
+MouseDriver& Mouse() { return Current().Mouse; }
 
 void MouseDriver::MoveBy(int columns, int rows) {
   Column = std::clamp(Column + columns, 1, ScreenColumns);

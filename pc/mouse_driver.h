@@ -35,4 +35,7 @@ class MouseDriver {
   std::array<int, 2> Presses{};
 };
 
+// The current machine's mouse driver, as its interrupt reaches it.
+MouseDriver& Mouse();
+
 }  // namespace pc

@@ -2,19 +2,9 @@
 
 #include <algorithm>
 
+#include "pc/uart8250_registers.h"
+
 namespace pc {
-namespace {
-
-// Register offsets from the base port.
-namespace reg {
-constexpr std::uint16_t Rbr = 0, Thr = 0, Ier = 1, Iir = 2, Lcr = 3, Mcr = 4, Lsr = 5, Msr = 6;
-}
-
-enum LineStatus : std::uint8_t { DataReady = 0x01, Overrun = 0x02, Errors = 0x1E, ThrEmpty = 0x20, TxEmpty = 0x40 };
-
-enum ModemControl : std::uint8_t { Dtr = 0x01, Rts = 0x02, Out2 = 0x08 };
-
-}  // namespace
 
 Uart8250::Uart8250(Platform& host, Pic8259Pair& pics, int comNumber)
     : ComNumber(comNumber), Irq(ComWirings[comNumber - 1].Irq), Host(host), Pics(pics) {}
@@ -26,8 +16,8 @@ bool Uart8250::Attached() {
   Configured = Format();
   Line->Configure(Configured);
   const bool pinsActive = !Loopback();
-  Line->SetControl(pinsActive && (Mcr & Dtr), pinsActive && (Mcr & Rts));
-  if (!(pinsActive && (Mcr & Dtr))) HangUpAt = Time + CyclesAt(HangUpMs);
+  Line->SetControl(pinsActive && (Mcr & UartMcrDtr), pinsActive && (Mcr & UartMcrRts));
+  if (!(pinsActive && (Mcr & UartMcrDtr))) HangUpAt = Time + CyclesAt(HangUpMs);
   return true;
 }
 
@@ -46,24 +36,24 @@ void Uart8250::Write(std::uint16_t offset, std::uint8_t value) {
 
 std::uint8_t Uart8250::ReadRegister(std::uint16_t offset) {
   switch (offset) {
-    case reg::Rbr:
+    case UartRx:
       if (Dlab()) return Dll;
-      Lsr &= ~DataReady;
+      Lsr &= ~UartLsrDr;
       return Rbr;
-    case reg::Ier: return Dlab() ? Dlm : Ier;
-    case reg::Iir: {
+    case UartIer: return Dlab() ? Dlm : Ier;
+    case UartIir: {
       const std::uint8_t id = Identification();
-      if (id == 0x02) ThrEmptyPending = false;
+      if (id == UartIirThri) ThrEmptyPending = false;
       return id;
     }
-    case reg::Lcr: return Lcr;
-    case reg::Mcr: return Mcr;
-    case reg::Lsr: {
+    case UartLcr: return Lcr;
+    case UartMcr: return Mcr;
+    case UartLsr: {
       const std::uint8_t value = Lsr;
-      Lsr &= ~Errors;
+      Lsr &= ~UartLsrBrkErrorBits;
       return value;
     }
-    case reg::Msr: {
+    case UartMsr: {
       const std::uint8_t value = ModemInputs() | MsrDeltas;
       MsrDeltas = 0;
       return value;
@@ -74,7 +64,7 @@ std::uint8_t Uart8250::ReadRegister(std::uint16_t offset) {
 
 void Uart8250::WriteRegister(std::uint16_t offset, std::uint8_t value) {
   switch (offset) {
-    case reg::Thr:
+    case UartTx:
       if (Dlab()) {
         Dll = value;
         Reconfigure();
@@ -82,20 +72,20 @@ void Uart8250::WriteRegister(std::uint16_t offset, std::uint8_t value) {
         WriteThr(value);
       }
       return;
-    case reg::Ier:
+    case UartIer:
       if (Dlab()) {
         Dlm = value;
         Reconfigure();
         return;
       }
-      Ier = value & 0x0F;
-      if ((Ier & 0x02) && (Lsr & ThrEmpty)) ThrEmptyPending = true;
+      Ier = value & UartIerAll;
+      if ((Ier & UartIerThri) && (Lsr & UartLsrThre)) ThrEmptyPending = true;
       return;
-    case reg::Lcr:
+    case UartLcr:
       Lcr = value;
       Reconfigure();
       return;
-    case reg::Mcr: WriteMcr(value); return;
+    case UartMcr: WriteMcr(value); return;
     default: return;  // IIR, LSR and MSR are read-only
   }
 }
@@ -103,22 +93,22 @@ void Uart8250::WriteRegister(std::uint16_t offset, std::uint8_t value) {
 void Uart8250::WriteThr(std::uint8_t value) {
   ThrEmptyPending = false;
   Thr = value;
-  const bool shifterIdle = Lsr & TxEmpty;
-  Lsr &= ~(ThrEmpty | TxEmpty);
+  const bool shifterIdle = Lsr & UartLsrTemt;
+  Lsr &= ~(UartLsrThre | UartLsrTemt);
   if (shifterIdle) StartShift();
 }
 
 void Uart8250::WriteMcr(std::uint8_t value) {
   const std::uint8_t inputsBefore = ModemInputs();
-  const bool dtrBefore = !Loopback() && (Mcr & Dtr);
-  Mcr = value & 0x1F;
-  const std::uint8_t inputs = ModemInputs();
-  const std::uint8_t changed = inputsBefore ^ inputs;
+  const bool dtrBefore = !Loopback() && (Mcr & UartMcrDtr);
+  Mcr = value & UartMcrAll;
+  const std::uint8_t changed = inputsBefore ^ ModemInputs();
   // DCTS, DDSR and DDCD on any change; TERI only when RI goes off.
-  MsrDeltas |= ((changed & 0x30) >> 4) | ((changed & 0x80) >> 4) | ((changed & inputsBefore & 0x40) >> 4);
+  const std::uint8_t riOff = changed & inputsBefore & UartMsrRi;
+  MsrDeltas |= ((changed & (UartMsrCts | UartMsrDsr | UartMsrDcd)) | riOff) >> 4;
   const bool pinsActive = !Loopback();
-  const bool dtr = pinsActive && (Mcr & Dtr);
-  Line->SetControl(dtr, pinsActive && (Mcr & Rts));
+  const bool dtr = pinsActive && (Mcr & UartMcrDtr);
+  Line->SetControl(dtr, pinsActive && (Mcr & UartMcrRts));
   if (dtr != dtrBefore) HangUpAt = dtr ? NoEvent : Time + CyclesAt(HangUpMs);
 }
 
@@ -130,30 +120,35 @@ std::uint32_t Uart8250::Divisor() const {
 LineFormat Uart8250::Format() const {
   static constexpr ParityMode Parities[8] = {ParityMode::None, ParityMode::Odd,  ParityMode::None, ParityMode::Even,
                                              ParityMode::None, ParityMode::Mark, ParityMode::None, ParityMode::Space};
-  return LineFormat{static_cast<std::uint32_t>(UartClockHz / 16 / Divisor()), static_cast<std::uint8_t>(5 + (Lcr & 3)),
-                    Parities[(Lcr >> 3) & 7], static_cast<std::uint8_t>(Lcr & 0x04 ? 2 : 1)};
+  return LineFormat{static_cast<std::uint32_t>(UartClockHz / 16 / Divisor()),
+                    static_cast<std::uint8_t>(5 + (Lcr & UartLcrWlen)), Parities[(Lcr & UartLcrParityBits) >> 3],
+                    static_cast<std::uint8_t>(Lcr & UartLcrStop ? 2 : 1)};
 }
 
 std::uint64_t Uart8250::FrameCycles() const {
-  const int dataBits = 5 + (Lcr & 3);
-  const int parityBits = (Lcr & 0x08) ? 1 : 0;
-  const int stopHalves = (Lcr & 0x04) ? (dataBits == 5 ? 3 : 4) : 2;
+  const int dataBits = 5 + (Lcr & UartLcrWlen);
+  const int parityBits = (Lcr & UartLcrParity) ? 1 : 0;
+  const int stopHalves = (Lcr & UartLcrStop) ? (dataBits == 5 ? 3 : 4) : 2;
   const int halfBits = 2 * (1 + dataBits + parityBits) + stopHalves;
   return 8ull * Divisor() * halfBits;  // a bit is 16 cycles of the divided clock
 }
 
 std::uint8_t Uart8250::Identification() const {
-  if ((Ier & 0x04) && (Lsr & Errors)) return 0x06;
-  if ((Ier & 0x01) && (Lsr & DataReady)) return 0x04;
-  if ((Ier & 0x02) && ThrEmptyPending) return 0x02;
-  if ((Ier & 0x08) && MsrDeltas) return 0x00;
-  return 0x01;
+  if ((Ier & UartIerRlsi) && (Lsr & UartLsrBrkErrorBits)) return UartIirRlsi;
+  if ((Ier & UartIerRdi) && (Lsr & UartLsrDr)) return UartIirRdi;
+  if ((Ier & UartIerThri) && ThrEmptyPending) return UartIirThri;
+  if ((Ier & UartIerMsi) && MsrDeltas) return UartIirMsi;
+  return UartIirNoInt;
 }
 
 std::uint8_t Uart8250::ModemInputs() const {
   if (!Loopback()) return 0;  // the lines carry no modem signals
-  // DTR to DSR, RTS to CTS, OUT1 to RI, OUT2 to DCD.
-  return static_cast<std::uint8_t>((Mcr & 0x01) << 5 | (Mcr & 0x02) << 3 | (Mcr & 0x0C) << 4);
+  std::uint8_t inputs = 0;
+  if (Mcr & UartMcrDtr) inputs |= UartMsrDsr;
+  if (Mcr & UartMcrRts) inputs |= UartMsrCts;
+  if (Mcr & UartMcrOut1) inputs |= UartMsrRi;
+  if (Mcr & UartMcrOut2) inputs |= UartMsrDcd;
+  return inputs;
 }
 
 void Uart8250::Reconfigure() {
@@ -166,7 +161,7 @@ void Uart8250::Reconfigure() {
 void Uart8250::StartShift() {
   Tsr = Thr & WordMask();
   ShiftEnd = Time + FrameCycles();
-  Lsr |= ThrEmpty;
+  Lsr |= UartLsrThre;
   ThrEmptyPending = true;
 }
 
@@ -176,8 +171,8 @@ void Uart8250::FinishShift() {
   } else {
     Line->Send(Tsr);
   }
-  if (Lsr & ThrEmpty) {
-    Lsr |= TxEmpty;
+  if (Lsr & UartLsrThre) {
+    Lsr |= UartLsrTemt;
   } else {
     StartShift();
   }
@@ -195,22 +190,22 @@ void Uart8250::StartReceiving() {
 }
 
 void Uart8250::Receive(std::uint8_t byte) {
-  if (Lsr & DataReady) Lsr |= Overrun;
+  if (Lsr & UartLsrDr) Lsr |= UartLsrOe;
   Rbr = byte & WordMask();
-  Lsr |= DataReady;
+  Lsr |= UartLsrDr;
 }
 
 void Uart8250::HangUp() {
   Line.reset();
   HangUpAt = NoEvent;
   Receiving = false;
-  Lsr |= ThrEmpty | TxEmpty;
+  Lsr |= UartLsrThre | UartLsrTemt;
 }
 
 std::uint64_t Uart8250::NextEvent() const {
   if (!Line) return NoEvent;
   std::uint64_t next = HangUpAt;
-  if (!(Lsr & TxEmpty)) next = std::min(next, ShiftEnd);
+  if (!(Lsr & UartLsrTemt)) next = std::min(next, ShiftEnd);
   if (Receiving) next = std::min(next, ReceiveEnd);
   if (!Receiving && Line->HasIncoming()) next = std::min(next, Time);
   return next;
@@ -219,7 +214,7 @@ std::uint64_t Uart8250::NextEvent() const {
 void Uart8250::AdvanceTo(std::uint64_t cycles) {
   for (std::uint64_t next = NextEvent(); next <= cycles; next = NextEvent()) {
     Time = next;
-    if (!(Lsr & TxEmpty) && ShiftEnd == next) FinishShift();
+    if (!(Lsr & UartLsrTemt) && ShiftEnd == next) FinishShift();
     if (Receiving && ReceiveEnd == next) {
       Receiving = false;
       Receive(Rsr);
@@ -236,7 +231,7 @@ void Uart8250::AdvanceTo(std::uint64_t cycles) {
 
 void Uart8250::UpdateIrq() {
   // OUT2 opens the PC's IRQ driver; in loopback the OUT2 pin is inactive.
-  const bool out = Line && !Loopback() && (Mcr & Out2) && Identification() != 0x01;
+  const bool out = Line && !Loopback() && (Mcr & UartMcrOut2) && Identification() != UartIirNoInt;
   if (out == IrqOut) return;
   IrqOut = out;
   if (out) {

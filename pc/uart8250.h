@@ -16,6 +16,7 @@
 #include "pc/pic8259.h"
 #include "pc/platform.h"
 #include "pc/serial_line.h"
+#include "pc/uart8250_registers.h"
 
 namespace pc {
 
@@ -51,9 +52,9 @@ class Uart8250 : public PortDevice {
 
  private:
   bool Attached();
-  bool Dlab() const { return Lcr & 0x80; }
-  bool Loopback() const { return Mcr & 0x10; }
-  std::uint8_t WordMask() const { return static_cast<std::uint8_t>(0xFF >> (3 - (Lcr & 3))); }
+  bool Dlab() const { return Lcr & UartLcrDlab; }
+  bool Loopback() const { return Mcr & UartMcrLoop; }
+  std::uint8_t WordMask() const { return static_cast<std::uint8_t>(0xFF >> (3 - (Lcr & UartLcrWlen))); }
   std::uint32_t Divisor() const;
   LineFormat Format() const;
   std::uint64_t FrameCycles() const;
@@ -78,7 +79,7 @@ class Uart8250 : public PortDevice {
 
   std::uint8_t Rbr = 0, Thr = 0, Tsr = 0, Rsr = 0;
   std::uint8_t Dll = 0, Dlm = 0, Ier = 0, Lcr = 0, Mcr = 0;
-  std::uint8_t Lsr = 0x60;
+  std::uint8_t Lsr = UartLsrThre | UartLsrTemt;
   std::uint8_t MsrDeltas = 0;
   bool ThrEmptyPending = false;  // the THR-empty interrupt condition
   bool Receiving = false;

@@ -1,6 +1,10 @@
 #include "pc/video_memory.h"
 
+#include "pc/machine.h"
+
 namespace pc {
+
+VideoMemory& TextMemory() { return Current().Video; }
 
 bool VideoMemory::OnScreen(int column, int row) {
   return column >= 1 && column <= ScreenColumns && row >= 1 && row <= ScreenLines;

@@ -37,4 +37,8 @@ class VideoMemory {
   bool Mono = false;  // monochrome adapter (text memory at B000)
 };
 
+// The current machine's text memory, which the screen toolkit reads and
+// writes directly as a program does at B800 (B000).
+VideoMemory& TextMemory();
+
 }  // namespace pc

@@ -1,12 +1,12 @@
 #include "screen/display.h"
 
-#include "pc/machine.h"
+#include "pc/video_memory.h"
 
 namespace screen {
 
 bool MonoDisplay = false;
 int ScreenRows = 25;
 
-void ScreenStart() { MonoDisplay = pc::Current().Video.Mono; }
+void ScreenStart() { MonoDisplay = pc::TextMemory().Mono; }
 
 }  // namespace screen

@@ -2,6 +2,7 @@
 
 #include "pc/console.h"
 #include "pc/machine.h"
+#include "pc/mouse_driver.h"
 #include "screen/key_codes.h"
 
 namespace screen {
@@ -19,7 +20,7 @@ bool InRange(int value, int low, int high) { return value >= low && value <= hig
 
 // A click, then the wait until the button has stopped counting presses.
 std::uint8_t Click(pc::MouseButton button, std::uint8_t code) {
-  pc::MouseDriver& mouse = pc::Current().Mouse;
+  pc::MouseDriver& mouse = pc::Mouse();
   do {
     pc::Delay(ClickPause);
   } while (mouse.TakePresses(button) > 0);
@@ -30,7 +31,7 @@ std::uint8_t Click(pc::MouseButton button, std::uint8_t code) {
 // nothing. A click counts first, with its wait; a movement of the same
 // poll then replaces it.
 std::uint8_t MouseAction() {
-  pc::MouseDriver& mouse = pc::Current().Mouse;
+  pc::MouseDriver& mouse = pc::Mouse();
   const bool left = mouse.TakePresses(pc::MouseButton::Left) > 0;
   const bool right = mouse.TakePresses(pc::MouseButton::Right) > 0;
   std::uint8_t code = 0;
@@ -48,7 +49,7 @@ std::uint8_t MouseAction() {
 }  // namespace
 
 void KeyReaderStart() {
-  MousePresent = pc::Current().Mouse.Reset();
+  MousePresent = pc::Mouse().Reset();
   MouseThreshold = 1;
 }
 
@@ -61,14 +62,13 @@ std::uint8_t ExtendedKeyCode(std::uint8_t scan) {
 }
 
 std::uint8_t NextKey() {
-  pc::Machine& machine = pc::Current();
   for (;;) {
-    if (MousePresent) machine.Mouse.SetPointer(PointerColumn, PointerRow);
+    if (MousePresent) pc::Mouse().SetPointer(PointerColumn, PointerRow);
     while (!pc::KeyPressed()) {
       if (MousePresent) {
         if (std::uint8_t code = MouseAction()) return code;
       }
-      machine.Idle();
+      pc::Idle();
     }
     std::uint8_t ch = pc::ReadKey();
     if (ch != 0) return ch;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/machine.h"
+#include "pc/video_memory.h"
 #include "screen/display.h"
 #include "screen/framed_box.h"
 #include "screen/key_reader.h"
@@ -31,7 +31,7 @@ struct SavedWindow {
 std::vector<SavedWindow> WindowStack;
 
 void SaveRect(SavedWindow& window, int left, int top, int right, int bottom) {
-  const pc::VideoMemory& video = pc::Current().Video;
+  const pc::VideoMemory& video = pc::TextMemory();
   for (int row = top; row <= bottom; ++row)
     for (int column = left; column <= right; ++column)
       if (pc::VideoMemory::OnScreen(column, row)) window.Cells.push_back({column, row, video.Get(column, row)});
@@ -44,13 +44,13 @@ SavedWindow* OpenWindow() {
     WindowError = WindowStackFull;
     return nullptr;
   }
-  WindowStack.push_back(SavedWindow{{}, pc::Current().Video.Cursor});
+  WindowStack.push_back(SavedWindow{{}, pc::TextMemory().Cursor});
   return &WindowStack.back();
 }
 
 void CloseWindow(SavedWindow* window) {
   if (!window) return;
-  pc::VideoMemory& video = pc::Current().Video;
+  pc::VideoMemory& video = pc::TextMemory();
   for (const SavedWindow::Cell& c : window->Cells) video.Put(c.Column, c.Row, c.Saved);
   video.Cursor = window->Cursor;
   WindowStack.pop_back();

@@ -16,7 +16,7 @@ std::uint16_t ClampedSize(std::uint16_t size) {
 // IIR bits 4 and 5 read 0 on every part of the 8250 family; a port with
 // nothing behind it reads 0xFF. Without this test a COM port whose UART or
 // line is missing would open and wait forever.
-bool UartAnswers(std::uint16_t base) { return (pc::In(base + Iir) & 0x30) == 0; }
+bool UartAnswers(std::uint16_t base) { return (pc::In(base + pc::UartIir) & pc::UartIirAlwaysZero) == 0; }
 
 bool AllocateRings(ComPort& port, std::uint16_t rxSize, std::uint16_t txSize) {
   if (!Allocate(port.RxBuffer, ClampedSize(rxSize))) return false;
@@ -26,10 +26,10 @@ bool AllocateRings(ComPort& port, std::uint16_t rxSize, std::uint16_t txSize) {
 }
 
 void SetDivisor(std::uint16_t base, std::uint16_t divisor) {
-  ChangeRegister(base + Lcr, 0xFF, 0x80);
-  pc::Out(base + Dll, static_cast<std::uint8_t>(divisor & 0xFF));
-  pc::Out(base + Dlm, static_cast<std::uint8_t>(divisor >> 8));
-  ChangeRegister(base + Lcr, 0x7F);
+  SetBits(base + pc::UartLcr, pc::UartLcrDlab);
+  pc::Out(base + pc::UartDll, static_cast<std::uint8_t>(divisor & 0xFF));
+  pc::Out(base + pc::UartDlm, static_cast<std::uint8_t>(divisor >> 8));
+  ClearBits(base + pc::UartLcr, pc::UartLcrDlab);
 }
 
 void Append(ComPort& port) {
@@ -61,10 +61,10 @@ void Unlink(ComPort& port) {
 }  // namespace
 
 void ClearUartStatus(std::uint16_t base) {
-  pc::In(base + Iir);
-  pc::In(base + Lsr);
-  pc::In(base + Msr);
-  pc::In(base + Rbr);
+  pc::In(base + pc::UartIir);
+  pc::In(base + pc::UartLsr);
+  pc::In(base + pc::UartMsr);
+  pc::In(base + pc::UartRx);
 }
 
 ComPort* Open(ComPort& port, std::uint16_t base, std::uint8_t irq, std::uint16_t divisor, std::uint8_t lineControl,
@@ -79,20 +79,22 @@ ComPort* Open(ComPort& port, std::uint16_t base, std::uint8_t irq, std::uint16_t
   port.LineStatusSeen = false;
   port.ModemStatusSeen = false;
 
-  ChangeRegister(base + Lcr, 0x3F);  // divisor access and break off
-  pc::Out(base + Mcr, 0x00);
-  pc::Out(base + Ier, 0x00);
+  ClearBits(base + pc::UartLcr, pc::UartLcrDlab | pc::UartLcrSbc);
+  pc::Out(base + pc::UartMcr, 0x00);
+  pc::Out(base + pc::UartIer, 0x00);
   ClearUartStatus(base);
   ClearUartStatus(base);
 
   pc::DisableInterrupts();
   if (irq != 0) {
     if (!IrqSlots[irq].SavedVector) TakeIrq(irq);
-    pc::Out(base + Ier, 0x0F);
+    pc::Out(base + pc::UartIer, pc::UartIerAll);
   }
   SetDivisor(base, divisor);
-  pc::Out(base + Lcr, lineControl & 0x3F);
-  pc::Out(base + Mcr, irq != 0 ? 0x0B : 0x03);
+  pc::Out(base + pc::UartLcr, static_cast<std::uint8_t>(lineControl & ~(pc::UartLcrDlab | pc::UartLcrSbc)));
+  // OUT2 lets the UART's interrupts through to the controller.
+  const std::uint8_t irqGate = irq != 0 ? pc::UartMcrOut2 : 0;
+  pc::Out(base + pc::UartMcr, pc::UartMcrDtr | pc::UartMcrRts | irqGate);
   ClearUartStatus(base);
   ClearUartStatus(base);
   Append(port);
@@ -102,10 +104,10 @@ ComPort* Open(ComPort& port, std::uint16_t base, std::uint8_t irq, std::uint16_t
 
 void Close(ComPort& port) {
   pc::DisableInterrupts();
-  pc::Out(port.Base + Mcr, 0x00);
+  pc::Out(port.Base + pc::UartMcr, 0x00);
   if (port.Irq != 0) {
-    ChangeRegister(port.Base + Lcr, 0x7F);
-    pc::Out(port.Base + Ier, 0x00);
+    ClearBits(port.Base + pc::UartLcr, pc::UartLcrDlab);
+    pc::Out(port.Base + pc::UartIer, 0x00);
     const IrqSlot& slot = IrqSlots[port.Irq];
     if (slot.First == slot.Last) GiveBackIrq(port.Irq);
   }
@@ -129,12 +131,12 @@ bool PutByte(ComPort& port, std::uint8_t byte) {
   StoreAtHead(tx, byte);
   IncreaseCount(tx);
   if (port.TxBusy) return true;  // the THR-empty interrupt will send it
-  if (pc::In(port.Base + Lsr) & 0x20) {
+  if (pc::In(port.Base + pc::UartLsr) & pc::UartLsrThre) {
     const std::uint8_t first = TakeAtTail(tx);
     DecreaseCount(tx);
     pc::DisableInterrupts();  // the handler sees TxBusy and the THR write both or neither
     port.TxBusy = true;
-    pc::Out(port.Base + Thr, first);
+    pc::Out(port.Base + pc::UartTx, first);
     pc::EnableInterrupts();
     return true;
   }

@@ -21,9 +21,9 @@ void SerialExit() {
   for (std::uint8_t irq = 0; irq < IrqSlots.size(); ++irq) {
     pc::DisableInterrupts();
     for (const ComPort* port = IrqSlots[irq].First; port; port = port->Next) {
-      pc::Out(port->Base + Mcr, 0x00);
-      ChangeRegister(port->Base + Lcr, 0x7F);
-      pc::Out(port->Base + Ier, 0x00);
+      pc::Out(port->Base + pc::UartMcr, 0x00);
+      ClearBits(port->Base + pc::UartLcr, pc::UartLcrDlab);
+      pc::Out(port->Base + pc::UartIer, 0x00);
     }
     if (IrqSlots[irq].SavedVector) GiveBackIrq(irq);
     pc::EnableInterrupts();

@@ -11,7 +11,7 @@ namespace serial {
 namespace {
 
 void ReceiveByte(ComPort& port) {
-  const std::uint8_t byte = pc::In(port.Base + Rbr);
+  const std::uint8_t byte = pc::In(port.Base + pc::UartRx);
   RingBuffer& rx = port.RxBuffer;
   if (rx.Count >= rx.Size) {
     port.RxOverflow = true;
@@ -27,25 +27,25 @@ void SendNextByte(ComPort& port) {
     port.TxBusy = false;
     return;
   }
-  pc::Out(port.Base + Thr, TakeAtTail(tx));
+  pc::Out(port.Base + pc::UartTx, TakeAtTail(tx));
   DecreaseCount(tx);
 }
 
 // The 8250 and 16450 identify 4, 2, 6 and 0. A 16550 whose FIFOs an
 // earlier program left on also sets bits 6 and 7, and reports a character
-// time-out as 0x0C; such a value is read by its low four bits, the time-out
+// time-out as 0x0C; such a value is read by its source's bits, the time-out
 // as received data, so that the FIFO is emptied a byte an event as well.
 void Serve(ComPort& port, std::uint8_t identification) {
-  switch (identification & 0x0F) {
-    case 0x04:
-    case 0x0C: ReceiveByte(port); break;
-    case 0x02: SendNextByte(port); break;
-    case 0x06:
-      port.LineStatus = pc::In(port.Base + Lsr);
+  switch (identification & pc::UartIirId) {
+    case pc::UartIirRdi:
+    case pc::UartIirRxTimeout: ReceiveByte(port); break;
+    case pc::UartIirThri: SendNextByte(port); break;
+    case pc::UartIirRlsi:
+      port.LineStatus = pc::In(port.Base + pc::UartLsr);
       port.LineStatusSeen = true;
       break;
-    case 0x00:
-      port.ModemStatus = pc::In(port.Base + Msr);
+    case pc::UartIirMsi:
+      port.ModemStatus = pc::In(port.Base + pc::UartMsr);
       port.ModemStatusSeen = true;
       break;
     default: break;
@@ -71,7 +71,8 @@ void SerialInterrupt(std::uint8_t irq) {
   IrqSlot& slot = IrqSlots[irq];
   for (ComPort* port = slot.First; port; port = port->Next) {
     // A port is left only when its IIR shows nothing pending.
-    for (std::uint8_t id = pc::In(port->Base + Iir); !(id & 0x01); id = pc::In(port->Base + Iir)) {
+    const std::uint16_t iir = port->Base + pc::UartIir;
+    for (std::uint8_t id = pc::In(iir); !(id & pc::UartIirNoInt); id = pc::In(iir)) {
       claimed = true;
       Serve(*port, id);
     }

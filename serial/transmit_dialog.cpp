@@ -94,7 +94,7 @@ bool WaitForGoAhead(Transmission& t) {
     while (GetByte(t.Port, t.LastReceived)) {
     }
     if (t.LastReceived == GoAhead || pc::KeyPressed()) break;
-    pc::Current().Idle();
+    pc::Idle();
   }
   return !pc::KeyPressed();
 }
@@ -124,7 +124,7 @@ bool SendLines(Transmission& t) {
 // Close discards what is still queued, so let the ring empty and the last
 // character leave the UART first.
 void LetTheRingEmpty(ComPort& port) {
-  while (TxPending(port) != 0) pc::Current().Idle();
+  while (TxPending(port) != 0) pc::Idle();
   pc::Delay(PauseMs);
 }
 
@@ -140,7 +140,7 @@ void Transmit(Transmission& t) {
 
 void SendString(ComPort& port, std::string_view text) {
   for (char ch : text)
-    while (!PutByte(port, static_cast<std::uint8_t>(ch))) pc::Current().Idle();
+    while (!PutByte(port, static_cast<std::uint8_t>(ch))) pc::Idle();
 }
 
 void TransmitText() {

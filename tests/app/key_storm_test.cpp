@@ -106,7 +106,7 @@ class Storm {
     document::LinesPerPage = 0;
     document::FileName = "SANSNOM";
     document::LinesUsed = 1;
-    app::MenuChoice = 3;
+    app::MenuChoice = app::MenuItem::Load;
     document::MarkTextKept();
     t.Platform.OnWait = [this] { return Type(); };
   }
@@ -124,8 +124,9 @@ class Storm {
       }
       if (Problem) return Report(*Problem);
       if (auto problem = test::StoreProblem()) return Report(*problem);
-      if (app::MenuChoice < 1 || app::MenuChoice > 6) return Report("MenuChoice " + std::to_string(app::MenuChoice));
-      if (app::MenuChoice == 6) return Report("the menu loop would end though the quit was refused");
+      const int choice = static_cast<int>(app::MenuChoice);
+      if (choice < 1 || choice > 6) return Report("MenuChoice " + std::to_string(choice));
+      if (app::MenuChoice == app::MenuItem::Quit) return Report("the menu loop would end though the quit was refused");
     }
     return std::nullopt;
   }
@@ -143,7 +144,7 @@ class Storm {
 
  private:
   void GoTo(std::uint8_t item) {
-    for (int step = (item - app::MenuChoice + 6) % 6; step > 0; --step) Pending.push_back(k::Right);
+    for (int step = (item - static_cast<int>(app::MenuChoice) + 6) % 6; step > 0; --step) Pending.push_back(k::Right);
     Pending.push_back(k::Enter);
   }
 

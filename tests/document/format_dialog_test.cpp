@@ -193,11 +193,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(DefineFormatTest, TheMainMenuRunsItForDefinir) {
-  app::MenuChoice = 1;
+  app::MenuChoice = app::MenuItem::Define;
   t.Script({test::keys::Enter, test::Key('n')});
   ASSERT_FALSE(test::RunUntilScriptEnds(app::MainMenuPass));
   EXPECT_TRUE(PreviousTextKept());
-  EXPECT_EQ(app::MenuChoice, 2);
+  EXPECT_EQ(app::MenuChoice, app::MenuItem::EditText);
 }
 
 }  // namespace

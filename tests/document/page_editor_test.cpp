@@ -33,7 +33,7 @@ class EditTextTest : public ::testing::Test {
     document::ResetText();
     document::LinesUsed = 1;
     document::FileName = "LETTRE";
-    app::MenuChoice = 2;
+    app::MenuChoice = app::MenuItem::EditText;
   }
 
   // True when the dialog ended before the script ran out.
@@ -55,14 +55,14 @@ TEST_F(EditTextTest, WithNoTextDefinedItRefuses) {
   EXPECT_EQ(t.Text(16, 23, 48), "Vous n'avez encore d\u00e9fini ou charg\u00e9 aucun texte.");
   ASSERT_TRUE(Run({test::Key('x')}));
   EXPECT_EQ(document::LinesUsed, 1);
-  EXPECT_EQ(app::MenuChoice, 2);
+  EXPECT_EQ(app::MenuChoice, app::MenuItem::EditText);
 }
 
 TEST_F(EditTextTest, TheMainMenuRunsItForSaisieAndComesBackToIt) {
   document::LinesPerPage = 0;
   t.Script({keys::Enter, test::Key('x')});
   ASSERT_FALSE(test::RunUntilScriptEnds(app::MainMenuPass));
-  EXPECT_EQ(app::MenuChoice, 2);
+  EXPECT_EQ(app::MenuChoice, app::MenuItem::EditText);
 }
 
 struct PanelText {
@@ -232,7 +232,7 @@ TEST_F(EditTextTest, CtrlEndStoresTheLineAndReturns) {
   EXPECT_TRUE(Run({Down, test::Key('a'), keys::CtrlEnd}));
   EXPECT_EQ(TextLines[2], "a");
   EXPECT_EQ(fields::LastKey, screen::KeyCtrlEnd);
-  EXPECT_EQ(app::MenuChoice, 2);
+  EXPECT_EQ(app::MenuChoice, app::MenuItem::EditText);
 }
 
 TEST_F(EditTextTest, EscDropsTheChangeAndReopensTheLineAsStored) {

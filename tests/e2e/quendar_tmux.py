@@ -215,6 +215,27 @@ class Quendar:
             self.type(lines)
         self.keys("Enter")
 
+    def define_and_type(self, text):
+        """From the main menu: a new text of 20 lines a page whose first
+        line is text, then back to the menu."""
+        self.keys("Left", "Left", "Enter")
+        self.wait_for("Remise à zéro ? O/N")
+        self.keys("o")
+        self.wait_for("Nombre de lignes:")
+        self.keys("Escape")  # keeps 20 lines a page, every length 25
+        self.back_on("DEFINIR")
+        self.keys("Right", "Enter")
+        self.wait_for("SAISIE DU TEXTE")
+        self.type(text)
+        self.keys("Enter", "C-End")
+        self.wait_for("MENU:")
+
+    def quit(self):
+        """From the main menu: QUITTER, the text let go."""
+        self.choose("QUITTER")
+        self.wait_for("Quitter QUENDAR ? O/N")
+        self.keys("o")
+
     def cursor(self):
         x, y = self.tmux("display-message", "-p", "-t", "q", "#{cursor_x} #{cursor_y}").split()
         return int(x) + 1, int(y) + 1

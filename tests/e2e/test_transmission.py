@@ -19,20 +19,6 @@ class Transmission(unittest.TestCase):
         q.wait_for("MENU:")
         return q
 
-    def define_and_type(self, q, text):
-        """A text of 20 lines a page whose first line is text."""
-        q.keys("Left", "Left", "Enter")
-        q.wait_for("Remise à zéro ? O/N")
-        q.keys("o")
-        q.wait_for("Nombre de lignes:")
-        q.keys("Escape")  # keeps 20 lines a page, every length 25
-        q.back_on("DEFINIR")
-        q.keys("Right", "Enter")
-        q.wait_for("SAISIE DU TEXTE")
-        q.type(text)
-        q.keys("Enter", "C-End")
-        q.wait_for("MENU:")
-
     def test_accented_text_arrives_byte_for_byte(self):
         raw = os.path.join(tempfile.mkdtemp(prefix="quendar-e2e-raw-"), "raw.bin")
         server = StandInServer("--raw", raw)
@@ -41,7 +27,7 @@ class Transmission(unittest.TestCase):
         # Capitals that code page 437 has, then À and Œ that it lacks (a
         # Latin-1 terminal has no Œ to type).
         oe = q.typable(" Œ")
-        self.define_and_type(q, "Été ÇA ça Ö«brûle» À" + oe)
+        q.define_and_type("Été ÇA ça Ö«brûle» À" + oe)
         q.transmit("4800", "1")
         server.wait_for("connection closed")
         q.back_on("TRANSMISSION")
@@ -56,7 +42,7 @@ class Transmission(unittest.TestCase):
         server = StandInServer("--no-go-ahead")
         self.addCleanup(server.close)
         q = self.start(server.line)
-        self.define_and_type(q, "x")
+        q.define_and_type("x")
         q.transmit("1200", "1")
         q.wait_for("ATTENTE...")
         server.wait_for("connection from 127.0.0.1")
@@ -68,7 +54,7 @@ class Transmission(unittest.TestCase):
 
     def test_refused_connection(self):
         q = self.start(f"tcp:127.0.0.1:{free_port()}")
-        self.define_and_type(q, "x")
+        q.define_and_type("x")
         q.transmit("1200", "1")
         q.wait_for("Ouverture COM impossible")
         self.assertIn("QUENDAR n'arrive pas à établir la communication.", q.row(23))

@@ -1,14 +1,12 @@
 #include "host/serial_lines.h"
 
-#include <pty.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "support/loopback_listener.h"
+#include "support/pty_pair.h"
 
 namespace {
 
@@ -21,10 +19,7 @@ struct Wired {
 };
 
 TEST(ProbePort, TellsWhatThePortIsWiredToAndWhetherItOpens) {
-  int master = -1, slave = -1;
-  char name[256];
-  ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
-  ::close(slave);
+  test::PtyPair pty;
   test::LoopbackListener listening, closed;
   closed.Close();
   struct Case {
@@ -33,7 +28,7 @@ TEST(ProbePort, TellsWhatThePortIsWiredToAndWhetherItOpens) {
     std::string Reason;
   };
   const Case cases[] = {
-      {name, true, ""},
+      {pty.Name, true, ""},
       {"/nonexistent/ttyQ", false, "/nonexistent/ttyQ : Aucun fichier ou dossier de ce type"},
       {listening.Wiring, true, ""},
       {closed.Wiring, false, closed.Wiring + " : Connexion refusée"},
@@ -45,7 +40,6 @@ TEST(ProbePort, TellsWhatThePortIsWiredToAndWhetherItOpens) {
     EXPECT_EQ(state.Opens, c.Opens) << c.Wiring;
     EXPECT_EQ(state.Reason, c.Reason);
   }
-  ::close(master);
 }
 
 TEST(ProbePort, APortNotNamedIsItsSerialDevice) {

@@ -1,12 +1,17 @@
 #include "host/tcp_line.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "pc/console.h"
 #include "pc/uart8250.h"
@@ -81,6 +86,52 @@ TEST_F(TcpLine, ARefusedConnectionLeavesThePortAbsent) {
   EXPECT_EQ(why, "Connexion refusée");
   EXPECT_EQ(host::TcpLine::Connect("no port", loop, why), nullptr);
   EXPECT_EQ(why, "adresse incomplète, à écrire tcp:HÔTE:PORT");
+}
+
+TEST(TcpConnect, AServerNamedByItsHostNameIsReached) {
+  test::LoopbackListener listener;
+  host::EventLoop loop;
+  std::string why;
+  EXPECT_NE(host::TcpLine::Connect("localhost:" + std::to_string(listener.Port), loop, why), nullptr) << why;
+}
+
+// A listener whose queue of connections is full (backlog 0 and one waiting)
+// never answers a new one; the connection's wait runs the loop, so that the
+// program's signals and keys are answered during it.
+TEST(TcpConnect, AServerThatNeverAnswersIsGivenUpAfterFiveSecondsInAllAndTheLoopRunsMeanwhile) {
+  test::LoopbackListener listener(0);
+  const int waiting = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(listener.Port));
+  ASSERT_EQ(::connect(waiting, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  host::EventLoop loop;
+  int signal[2];
+  ASSERT_EQ(::pipe(signal), 0);
+  std::vector<std::chrono::steady_clock::time_point> answered;
+  loop.Watch(signal[0], [&] {
+    char byte;
+    if (::read(signal[0], &byte, 1) == 1) answered.push_back(std::chrono::steady_clock::now());
+  });
+  std::thread signaller([&] {
+    for (int i = 0; i < 3; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      [[maybe_unused]] ssize_t n = ::write(signal[1], "s", 1);
+    }
+  });
+  std::string why;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(host::TcpLine::Connect(listener.Address, loop, why), nullptr);
+  const auto end = std::chrono::steady_clock::now();
+  signaller.join();
+  EXPECT_EQ(why, "pas de réponse en 5 s");
+  EXPECT_GE(end - start, std::chrono::milliseconds(host::TcpLine::ConnectTimeoutMs - 10));
+  EXPECT_LT(end - start, std::chrono::milliseconds(host::TcpLine::ConnectTimeoutMs + 3000));
+  EXPECT_EQ(answered.size(), 3u) << "every signal answered while the connection was awaited";
+  ::close(signal[0]);
+  ::close(signal[1]);
+  ::close(waiting);
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ LoopbackListener::LoopbackListener(int backlog) {
   socklen_t length = sizeof address;
   if (Fd < 0 || ::bind(Fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(Fd, backlog) != 0) return;
   ::getsockname(Fd, reinterpret_cast<sockaddr*>(&address), &length);
-  Address = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  Port = ntohs(address.sin_port);
+  Address = "127.0.0.1:" + std::to_string(Port);
   Wiring = "tcp:" + Address;
 }
 

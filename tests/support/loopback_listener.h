@@ -18,6 +18,7 @@ class LoopbackListener {
   // Nothing listens on the port any more: connecting there is refused.
   void Close();
 
+  int Port = 0;
   std::string Address;  // 127.0.0.1:PORT
   std::string Wiring;   // tcp:127.0.0.1:PORT
   int Fd = -1;

@@ -1,0 +1,39 @@
+#pragma once
+// What the shell asked for: the full screen (no argument), the help, the
+// version, the state of the ports, or a sending without the screen. Long
+// options as Linux tools have them; every message in French. The texts go
+// to the standard streams of a Linux terminal, so they are UTF-8, not code
+// page 437.
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/send_command.h"
+
+namespace app {
+
+enum class CommandKind { Screen, Help, Version, Ports, Send, Wrong };
+
+struct Command {
+  CommandKind Kind = CommandKind::Screen;
+  SendOptions Send;   // for Send
+  std::string Error;  // for Wrong: one line, without the program's name
+};
+
+// The exit status of a command line that cannot be understood.
+constexpr int UsageStatus = SendUsage;
+
+// The arguments after the program's name.
+Command ParseCommandLine(std::span<const std::string_view> arguments);
+
+// The synopsis, shown after a wrong command line.
+std::string_view UsageText();
+// The whole help of --help.
+std::string_view HelpText();
+// The line of --ports for one COM port; reason, for a port that does not
+// open, is its wiring and why ("/dev/ttyS0 : Permission non accordée").
+std::string PortLine(int comNumber, std::string_view wiring, bool opens, std::string_view reason);
+// The line of --version; gitDescription is empty when not built from a checkout.
+std::string VersionLine(std::string_view version, std::string_view gitDescription);
+
+}  // namespace app

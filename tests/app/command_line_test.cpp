@@ -1,0 +1,103 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+namespace {
+
+struct Case {
+  std::vector<std::string_view> Arguments;
+  app::CommandKind Kind;
+  std::string Error;        // for Wrong
+  app::SendOptions Send{};  // for Send
+};
+
+std::string Shown(const std::vector<std::string_view>& arguments) {
+  std::ostringstream out;
+  for (const auto argument : arguments) out << " [" << argument << "]";
+  return out.str();
+}
+
+app::SendOptions Sending(std::string file, int port, int speed = 1200, int lines = 0, int wait = 60) {
+  return {std::move(file), port, speed, lines, wait};
+}
+
+using enum app::CommandKind;
+
+TEST(CommandLine, ArgumentsGiveTheirCommandOrOneLineOfError) {
+  const std::vector<Case> cases = {
+      {{}, Screen, ""},
+      {{"-h"}, Help, ""},
+      {{"--help"}, Help, ""},
+      {{"--help", "--help"}, Help, ""},
+      {{"-V"}, Version, ""},
+      {{"--version"}, Version, ""},
+      {{"--ports"}, Ports, ""},
+      {{"--send", "ESSAI.ZRT", "--port", "2"}, Send, "", Sending("ESSAI.ZRT", 2)},
+      {{"--port=4", "--send=a b.zrt", "--speed", "4800", "--lines", "600", "--wait", "1"},
+       Send, "", Sending("a b.zrt", 4, 4800, 600, 1)},
+      // A value is taken as it stands, even one that looks like an option.
+      {{"--send", "--port", "--port", "1"}, Send, "", Sending("--port", 1)},
+      {{"--send", "A.ZRT", "--port", "1", "--port", "3"}, Send, "", Sending("A.ZRT", 3)},
+      {{"--help", "--ports"}, Wrong, "une seule action à la fois : --help, --version, --ports ou --send"},
+      {{"--send", "A.ZRT", "--port", "1", "-V"}, Wrong,
+       "une seule action à la fois : --help, --version, --ports ou --send"},
+      {{"ESSAI.ZRT"}, Wrong, "argument inattendu : « ESSAI.ZRT »"},
+      {{"/dev/ttyUSB0"}, Wrong, "argument inattendu : « /dev/ttyUSB0 »"},
+      {{"-x"}, Wrong, "option inconnue : -x"},
+      {{"--helpme"}, Wrong, "option inconnue : --helpme"},
+      {{"-hV"}, Wrong, "option inconnue : -hV"},
+      {{"--version=2"}, Wrong, "l'option --version ne prend pas de valeur"},
+      {{"--send"}, Wrong, "l'option --send demande une valeur"},
+      {{"--send", "A.ZRT", "--port"}, Wrong, "l'option --port demande une valeur"},
+      {{"--send", "A.ZRT"}, Wrong, "--send demande aussi --port N"},
+      {{"--port", "1"}, Wrong, "--port ne va qu'avec --send"},
+      {{"--ports", "--wait", "5", "--lines", "3"}, Wrong, "--wait ne va qu'avec --send"},
+      {{"--send", "A.ZRT", "--port", "0"}, Wrong, "--port attend un numéro de port de 1 à 4, pas « 0 »"},
+      {{"--send", "A.ZRT", "--port", "5"}, Wrong, "--port attend un numéro de port de 1 à 4, pas « 5 »"},
+      {{"--send", "A.ZRT", "--port", "1x"}, Wrong, "--port attend un numéro de port de 1 à 4, pas « 1x »"},
+      {{"--send", "A.ZRT", "--port", " 1"}, Wrong, "--port attend un numéro de port de 1 à 4, pas «  1 »"},
+      {{"--send", "A.ZRT", "--port="}, Wrong, "--port attend un numéro de port de 1 à 4, pas «  »"},
+      {{"--send", "A.ZRT", "--port", "1", "--speed", "2400"}, Wrong, "--speed attend 1200 ou 4800, pas « 2400 »"},
+      {{"--send", "A.ZRT", "--port", "1", "--speed", "9600"}, Wrong, "--speed attend 1200 ou 4800, pas « 9600 »"},
+      {{"--send", "A.ZRT", "--port", "1", "--lines", "0"}, Wrong,
+       "--lines attend un nombre de lignes de 1 à 600, pas « 0 »"},
+      {{"--send", "A.ZRT", "--port", "1", "--lines", "601"}, Wrong,
+       "--lines attend un nombre de lignes de 1 à 600, pas « 601 »"},
+      {{"--send", "A.ZRT", "--port", "1", "--wait", "0"}, Wrong,
+       "--wait attend un nombre de secondes de 1 à 86400, pas « 0 »"},
+      {{"--send", "A.ZRT", "--port", "1", "--wait", "99999999999"}, Wrong,
+       "--wait attend un nombre de secondes de 1 à 86400, pas « 99999999999 »"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Shown(c.Arguments));
+    const app::Command command = app::ParseCommandLine(c.Arguments);
+    EXPECT_EQ(command.Kind, c.Kind);
+    EXPECT_EQ(command.Error, c.Error);
+    if (c.Kind != Send) continue;
+    EXPECT_EQ(command.Send.File, c.Send.File);
+    EXPECT_EQ(command.Send.Port, c.Send.Port);
+    EXPECT_EQ(command.Send.Speed, c.Send.Speed);
+    EXPECT_EQ(command.Send.Lines, c.Send.Lines);
+    EXPECT_EQ(command.Send.WaitSeconds, c.Send.WaitSeconds);
+  }
+}
+
+TEST(CommandLine, PortLinesSayWhyAPortDoesNotOpen) {
+  EXPECT_EQ(app::PortLine(1, "/dev/pts/3", true, ""), "COM1  /dev/pts/3        s'ouvre\n");
+  EXPECT_EQ(app::PortLine(2, "/dev/ttyS1", false, "/dev/ttyS1 : Permission non accordée"),
+            "COM2  /dev/ttyS1        ne s'ouvre pas : Permission non accordée\n");
+  // A wiring longer than its column still leaves a space; a reason that
+  // does not begin with the wiring is shown whole.
+  EXPECT_EQ(app::PortLine(4, "tcp:serveur.example:3615", false, "Nom ou service inconnu"),
+            "COM4  tcp:serveur.example:3615 ne s'ouvre pas : Nom ou service inconnu\n");
+}
+
+TEST(CommandLine, VersionLineNamesTheCheckoutWhenThereIsOne) {
+  EXPECT_EQ(app::VersionLine("0.1.0", ""), "quendar 0.1.0\n");
+  EXPECT_EQ(app::VersionLine("0.1.0", "v0.1.0-3-gabc1234"), "quendar 0.1.0 (v0.1.0-3-gabc1234)\n");
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+"""The options as the shell sees them: what goes to standard output and
+standard error, and the exit status."""
+import os
+import re
+import socket
+import subprocess
+import unittest
+
+from quendar_tmux import main_args
+
+QUENDAR, _ = main_args()
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+USAGE_START = "usage : quendar\n"
+
+
+def run(*args, env=None):
+    return subprocess.run([QUENDAR, *args], capture_output=True, text=True, stdin=subprocess.DEVNULL, timeout=30,
+                          env=env)
+
+
+def refused_port():
+    """A loopback port bound but not listening: a connection to it is refused."""
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    return s
+
+
+def project_version():
+    with open(os.path.join(SOURCE, "CMakeLists.txt")) as f:
+        return re.search(r"project\(quendar VERSION (\S+)", f.read()).group(1)
+
+
+class CommandLine(unittest.TestCase):
+    def test_help(self):
+        for option in ("--help", "-h"):
+            with self.subTest(option=option):
+                done = run(option)
+                self.assertEqual((done.returncode, done.stderr), (0, ""))
+                for word in ("--send FICHIER", "--ports", "QUENDAR_COM1 ... QUENDAR_COM4", "QUENDAR_MOUSE=1",
+                             "NO_COLOR", "QUENDAR_CHARSET", "SECOURS.ZRT", "Codes de sortie"):
+                    self.assertIn(word, done.stdout)
+
+    def test_version(self):
+        for option in ("--version", "-V"):
+            with self.subTest(option=option):
+                done = run(option)
+                self.assertEqual((done.returncode, done.stderr), (0, ""))
+                self.assertRegex(done.stdout, rf"^quendar {re.escape(project_version())}( \([^()\n]+\))?\n$")
+
+    def test_wrong_command_lines(self):
+        cases = [
+            (["ESSAI.ZRT"], "quendar : argument inattendu : « ESSAI.ZRT »"),
+            (["--frobnicate"], "quendar : option inconnue : --frobnicate"),
+            (["--send", "ESSAI.ZRT"], "quendar : --send demande aussi --port N"),
+            (["--send", "ESSAI.ZRT", "--port", "1", "--speed", "2400"],
+             "quendar : --speed attend 1200 ou 4800, pas « 2400 »"),
+        ]
+        for args, error in cases:
+            with self.subTest(args=args):
+                done = run(*args)
+                self.assertEqual((done.returncode, done.stdout), (2, ""))
+                first, rest = done.stderr.split("\n", 1)
+                self.assertEqual(first, error)
+                self.assertTrue(rest.startswith(USAGE_START), rest)
+
+    def test_ports(self):
+        master, slave = os.openpty()
+        self.addCleanup(os.close, master)
+        self.addCleanup(os.close, slave)
+        pty = os.ttyname(slave)
+        bound = refused_port()
+        self.addCleanup(bound.close)
+        refused = f"tcp:127.0.0.1:{bound.getsockname()[1]}"
+        missing = "/nonexistent/ttyQUENDAR"
+        absent = {"QUENDAR_COM1": missing, "QUENDAR_COM2": refused, "QUENDAR_COM3": missing,
+                  "QUENDAR_COM4": missing + "4"}
+        no_such = "ne s'ouvre pas : Aucun fichier ou dossier de ce type"
+        expected = [(missing, no_such), (refused, "ne s'ouvre pas : Connexion refusée"), (missing, no_such),
+                    (missing + "4", no_such)]
+        self.check_ports(absent, 1, expected)
+        expected[2] = (pty, "s'ouvre")
+        self.check_ports(dict(absent, QUENDAR_COM3=pty), 0, expected)
+
+    def check_ports(self, wiring, status, expected):
+        done = run("--ports", env=dict(os.environ, **wiring))
+        self.assertEqual((done.returncode, done.stderr), (status, ""))
+        lines = done.stdout.splitlines()
+        self.assertEqual(len(lines), 4, done.stdout)
+        for com, (line, (wired, state)) in enumerate(zip(lines, expected), 1):
+            self.assertRegex(line, rf"^COM{com}  {re.escape(wired)} +{re.escape(state)}$")
+
+if __name__ == "__main__":
+    unittest.main(argv=[__file__])
