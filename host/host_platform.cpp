@@ -104,9 +104,7 @@ void HostPlatform::HandleSignals(pc::Machine& machine) {
   for (int signal : Signals.Take()) {
     switch (signal) {
       case SIGWINCH:
-        CheckSize();
-        Writer.Invalidate();
-        if (LargeEnough) Present(machine.Video);
+        Redraw(machine);
         break;
       case SIGTSTP:
         // Stopped from outside (Ctrl-Z typed is a key): the shell gets its
@@ -117,15 +115,21 @@ void HostPlatform::HandleSignals(pc::Machine& machine) {
         std::raise(SIGSTOP);
         break;
       case SIGCONT:
+        // The window may have changed while the program was stopped.
         Tty.Resume();
-        Writer.Invalidate();
-        Present(machine.Video);
+        Redraw(machine);
         break;
       default:
         // An orderly stop: the exit chain lets go of what the program took.
         pc::Stop(128 + signal);
     }
   }
+}
+
+void HostPlatform::Redraw(pc::Machine& machine) {
+  CheckSize();
+  Writer.Invalidate();
+  if (LargeEnough) Present(machine.Video);
 }
 
 void HostPlatform::CheckSize() {

@@ -40,6 +40,8 @@ class HostPlatform : public pc::Platform {
   // Whether the terminal is large enough (LargeEnough); shows the message
   // and holds the keys back when not.
   void CheckSize();
+  // The whole screen again, or the notice when the terminal is too small.
+  void Redraw(pc::Machine& machine);
 
   // A line's characters then leave ten or so at a time, at its rate on
   // average, and the program wakes 50 times a second rather than once a

@@ -249,25 +249,34 @@ void ShowReady(pc::Machine& machine) {
 }
 
 // A stop from outside gives the terminal back while stopped; SIGCONT takes
-// it again and draws the whole screen. Ctrl-Z typed is a key.
+// it again and draws the whole screen (or, in too small a window, the
+// notice again). Ctrl-Z typed is a key.
 TEST(Terminal, AStopFromOutsideGivesTheTerminalBackUntilContinued) {
-  test::PtyChild child(80, 25, [] { RunHost(ShowReady); });
-  ASSERT_TRUE(child.ReadUntil("READY"));
-  const std::size_t beforeStop = child.Output.size();
-  child.Signal(SIGTSTP);
-  ASSERT_TRUE(child.WaitStopped());
-  ASSERT_TRUE(child.ReadUntil(GiveBack, beforeStop));
-  EXPECT_TRUE(SameSettings(child.Settings(), child.Before));
-  const std::size_t stopped = child.Output.size();
-  child.Signal(SIGCONT);
-  ASSERT_TRUE(child.ReadUntil(TakeOver, stopped));
-  const std::size_t taken = child.Output.find(TakeOver, stopped);
-  ASSERT_TRUE(child.ReadUntil("READY", taken));
-  EXPECT_NE(child.Output.find("\x1b[2J", taken), std::string::npos) << "a whole redraw";
-  EXPECT_FALSE(SameSettings(child.Settings(), child.Before));
-  child.Send("\x1a");
-  int status = child.Finish();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  for (bool small : {false, true}) {
+    SCOPED_TRACE(small ? "too small a window" : "80 x 25");
+    const std::string_view shown = small ? "QUENDAR a besoin" : "READY";
+    test::PtyChild child(80, small ? 20 : 25, [] { RunHost(ShowReady); });
+    ASSERT_TRUE(child.ReadUntil(shown));
+    const std::size_t beforeStop = child.Output.size();
+    child.Signal(SIGTSTP);
+    ASSERT_TRUE(child.WaitStopped());
+    ASSERT_TRUE(child.ReadUntil(GiveBack, beforeStop));
+    EXPECT_TRUE(SameSettings(child.Settings(), child.Before));
+    const std::size_t stopped = child.Output.size();
+    child.Signal(SIGCONT);
+    ASSERT_TRUE(child.ReadUntil(TakeOver, stopped));
+    const std::size_t taken = child.Output.find(TakeOver, stopped);
+    ASSERT_TRUE(child.ReadUntil(shown, taken));
+    EXPECT_NE(child.Output.find("\x1b[2J", taken), std::string::npos) << "a whole redraw";
+    EXPECT_FALSE(SameSettings(child.Settings(), child.Before));
+    if (small) {
+      child.Resize(80, 25);
+      ASSERT_TRUE(child.ReadUntil("READY", taken));
+    }
+    child.Send("\x1a");
+    int status = child.Finish();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
 }
 
 // Standard input is shared with the shell, which finds it as it was even
