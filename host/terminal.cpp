@@ -1,6 +1,5 @@
 #include "host/terminal.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -120,7 +119,7 @@ void ApplyModes(bool mouse) {
 
 bool MouseWanted = false;
 // Taken over and not closed, though maybe given back for a stop.
-bool Held = false;
+bool KeptOpen = false;
 
 // A terminal that cannot place its cursor would show the screen as a
 // stream of text.
@@ -165,20 +164,20 @@ bool Terminal::Open(bool mouse, std::string& error) {
   MouseWanted = mouse;
   InstallFatalHandlers();
   Taken = 1;
-  Held = true;
+  KeptOpen = true;
   ApplyModes(mouse);
   return true;
 }
 
 void Terminal::Close() {
-  Held = false;
+  KeptOpen = false;
   Restore(true);
 }
 
 void Terminal::Suspend() { Restore(false); }
 
 void Terminal::Resume() {
-  if (!Held) return;
+  if (!KeptOpen) return;
   Taken = 1;
   ApplyModes(MouseWanted);
 }
