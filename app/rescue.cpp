@@ -1,5 +1,6 @@
 #include "app/rescue.h"
 
+#include <optional>
 #include <string>
 
 #include "document/text_file.h"
@@ -14,46 +15,55 @@ namespace app {
 namespace {
 
 constexpr int RescueNames = 10;
+constexpr const char* Notice = "QUENDAR : le texte non sauvegard\x82 ";
 
 pc::ExitHandler SavedExitHandler = nullptr;
 
 std::string RescueName(int n) { return "SECOURS" + (n == 0 ? std::string() : std::to_string(n)) + ".ZRT"; }
 
-bool Exists(const std::string& name) {
+// The code of the failure, 0 once name holds the text. A name that is
+// taken, whoever holds it, gives DosFileExists and is never written over.
+int WriteRescue(pc::Folder folder, const std::string& name) {
   pc::FileHandle file = 0;
-  if (pc::OpenFile(name, file) != 0) return false;
-  pc::CloseFile(file);
-  return true;
-}
-
-// The code of the failure, 0 once name holds the text.
-int WriteRescue(const std::string& name) {
-  pc::FileHandle file = 0;
-  if (const int error = pc::CreateFile(name, file)) return error;
+  if (const int error = pc::CreateNewFile(folder, name, file)) return error;
   const int count = document::WholePages(document::LinesUsed == 0 ? 1 : document::LinesUsed);
   return document::WriteAndClose(file, count);
 }
 
-void Rescue() {
+// Where the text went in folder (its path), or none with why in reason.
+std::optional<std::string> RescueIn(pc::Folder folder, const std::string& where, std::string& reason) {
+  int refused = 0;  // the first failure that is not a name already taken
   for (int n = 0; n < RescueNames; ++n) {
-    const std::string name = RescueName(n);
-    if (Exists(name)) continue;
-    if (const int error = WriteRescue(name)) {
-      pc::WriteLine("QUENDAR : le texte non sauvegard\x82 n'a pas pu \x88tre \x82" "crit dans " + name +
-                    " (Erreur E/S #" + std::to_string(error) + ").");
-    } else {
-      pc::WriteLine("QUENDAR : le texte non sauvegard\x82 a \x82t\x82 \x82" "crit dans " + name + ".");
-    }
-    return;
+    const int error = WriteRescue(folder, RescueName(n));
+    if (error == 0) return where + RescueName(n);
+    if (error != pc::DosFileExists && refused == 0) refused = error;
   }
-  pc::WriteLine("QUENDAR : le texte non sauvegard\x82 est perdu : SECOURS.ZRT \x85 SECOURS9.ZRT existent d\x82j\x85.");
+  reason = refused != 0 ? "Erreur E/S #" + std::to_string(refused)
+                        : RescueName(0) + " \x85 " + RescueName(RescueNames - 1) + " existent d\x82j\x85";
+  reason += folder == pc::Folder::Current ? " dans le r\x82pertoire courant" : " dans " + where;
+  return std::nullopt;
+}
+
+void Rescue() {
+  std::string reasons;
+  for (pc::Folder folder : {pc::Folder::Current, pc::Folder::Home}) {
+    const std::optional<std::string> where = pc::FolderName(folder);
+    if (!where) continue;
+    std::string reason;
+    if (const std::optional<std::string> written = RescueIn(folder, *where, reason)) {
+      pc::WriteErrorLine(std::string(Notice) + "a \x82t\x82 \x82" "crit dans " + *written + ".");
+      return;
+    }
+    reasons += (reasons.empty() ? "" : ", ") + reason;
+  }
+  pc::WriteErrorLine(std::string(Notice) + "est perdu : " + reasons + ".");
 }
 
 void RescueExit() {
   pc::SetExitHandler(SavedExitHandler);
   if (!pc::StoppedFromOutside()) return;
   fields::StoreRunningField();  // the line being typed counts too
-  if (document::LinesPerPage != 0 && document::TextChanged()) Rescue();
+  if (document::LinesPerPage != 0 && document::TextChanged() && !document::TextEmpty()) Rescue();
 }
 
 }  // namespace

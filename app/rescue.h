@@ -1,8 +1,10 @@
 #pragma once
 // Nothing typed is lost when the program is stopped from outside (its
 // terminal hung up, a request to end): a text changed since it was last
-// saved or loaded, the line being typed included, is written to the first free of SECOURS.ZRT,
-// SECOURS1.ZRT ... SECOURS9.ZRT, which the load dialog opens like any text.
+// saved or loaded, the line being typed included, is written to the first
+// of SECOURS.ZRT, SECOURS1.ZRT ... SECOURS9.ZRT that can be made new in the
+// current directory, else in the home directory, and the load dialog opens
+// it like any text. A text with no character in it has nothing to rescue.
 namespace app {
 
 // Registers the exit handler that does it.

@@ -35,9 +35,11 @@ void PutLine(TextWriter& writer, std::string_view text) {
 // The next byte, left in place; EndOfFile at the end or at a Ctrl-Z.
 int Peek(TextReader& reader, int& byte) {
   if (!reader.Ended && reader.Next == reader.Filled) {
+    if (reader.Taken >= MaxFileBytes) return DiskReadError;
     reader.Next = reader.Filled = 0;
     if (const int error = pc::ReadFile(reader.File, reader.Buffer.data(), reader.Buffer.size(), reader.Filled))
       return error;
+    reader.Taken += reader.Filled;
     reader.Ended = reader.Filled == 0;
   }
   if (!reader.Ended && reader.Buffer[reader.Next] == CtrlZ) reader.Ended = true;

@@ -16,7 +16,17 @@ namespace document {
 
 // The run-time error of a number that cannot be read.
 inline constexpr int InvalidNumber = 106;
+// The run-time error of a file read too far: one that goes on past what
+// any text can take.
+inline constexpr int DiskReadError = 100;
 inline constexpr std::size_t FileBufferSize = 4096;
+// The most of a file that is read. The largest text, 600 lines of 80
+// characters with its 22 numbers of up to 11 characters, all with CR LF,
+// takes 49 486 bytes; the rest leaves room for the blanks and longer lines
+// of files made elsewhere. A file that asks for more is no text (a device
+// that never ends, a file of gigabytes), and reading it would hold the
+// program.
+inline constexpr std::size_t MaxFileBytes = 64 * 1024;
 
 // Writes the store's format, count, and lines 1 to count to a file open for
 // writing. Numbers above MaxLines are written as empty lines, so that the
@@ -32,7 +42,8 @@ struct TextReader {
   std::array<char, FileBufferSize> Buffer{};
   std::size_t Next = 0;
   std::size_t Filled = 0;
-  bool Ended = false;  // the end of the file, or a Ctrl-Z
+  std::size_t Taken = 0;  // bytes read from the file so far
+  bool Ended = false;     // the end of the file, or a Ctrl-Z
 };
 
 // A text as a file gives it, kept apart from the store until the whole

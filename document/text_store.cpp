@@ -1,5 +1,7 @@
 #include "document/text_store.h"
 
+#include <algorithm>
+
 namespace document {
 
 std::array<std::string, MaxLines + 1> TextLines;
@@ -26,10 +28,17 @@ KeptText Kept;
 
 }  // namespace
 
-void MarkTextKept() { Kept = KeptText{LinesPerPage, LineLengths, TextLines}; }
+void MarkTextKept(int written) {
+  Kept = KeptText{LinesPerPage, LineLengths, TextLines};
+  for (int n = written + 1; n <= MaxLines; ++n) Kept.TextLines[n].clear();
+}
 
 bool TextChanged() {
   return LinesPerPage != Kept.LinesPerPage || LineLengths != Kept.LineLengths || TextLines != Kept.TextLines;
+}
+
+bool TextEmpty() {
+  return std::all_of(TextLines.begin() + 1, TextLines.end(), [](const std::string& line) { return line.empty(); });
 }
 
 int PageOfLine(int line) { return (line - 1) / LinesPerPage + 1; }

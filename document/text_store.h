@@ -24,10 +24,14 @@ extern std::string FileName;
 // Empties the text and sets the default format.
 void ResetText();
 
-// The text as it was last saved or loaded (or at start), and whether the
-// store differs from it now.
-void MarkTextKept();
+// The text as its file holds it after a save of lines 1 to written, or a
+// load (or at start): the format, those lines, and nothing after them. The
+// store differs from it when a line is not as kept, a line past those
+// written being kept only if it is empty.
+void MarkTextKept(int written = MaxLines);
 bool TextChanged();
+// No line holds a character: there is nothing to keep.
+bool TextEmpty();
 
 // Page arithmetic, with LinesPerPage lines a page.
 int PageOfLine(int line);

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/splitter.h"
 #include "pc/platform.h"
 
 namespace fuzz {
@@ -26,27 +27,6 @@ std::string Describe(const InputEvent& event) {
   }
   return out.str();
 }
-
-// Splits a fuzz input: chunks are taken from the front, and the length of
-// each and the time before it from the back, so that a seed made of real
-// terminal bytes keeps most of them as they are.
-class Splitter {
- public:
-  Splitter(const std::uint8_t* data, std::size_t size) : Front(data), Back(data + size) {}
-
-  bool Done() const { return Front == Back; }
-  std::uint8_t Control() { return Front == Back ? 0 : *--Back; }
-  std::string_view Chunk(std::size_t length) {
-    length = std::min<std::size_t>(length, static_cast<std::size_t>(Back - Front));
-    std::string_view chunk(reinterpret_cast<const char*>(Front), length);
-    Front += length;
-    return chunk;
-  }
-
- private:
-  const std::uint8_t* Front;
-  const std::uint8_t* Back;
-};
 
 // The longest mouse position a report can give: SGR numbers stop at 0xFFFF,
 // X10 bytes are 32 more than their value.

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "document/file_dialogs.h"
 #include "document/text_file.h"
 #include "document/text_store.h"
+#include "pc/dos_files.h"
 #include "support/store_invariants.h"
 #include "support/test_machine.h"
 
@@ -90,7 +92,80 @@ std::optional<std::string> RoundTripProblem(test::TestMachine& machine) {
   return std::nullopt;
 }
 
+// Reads name as the load dialog does, stopping after the lines a page when
+// there are too many; what the reader took of the file in taken.
+int ReadAsTheDialogDoes(const std::string& name, TextImage& image, std::size_t& taken) {
+  image = TextImage{};
+  TextReader reader;
+  if (const int error = pc::OpenFile(name, reader.File)) return error;
+  int error = ReadLinesPerPage(reader, image);
+  if (error == 0 && image.LinesPerPage <= MaxLinesPerPage) {
+    error = ReadLineLengths(reader, image);
+    if (error == 0) error = ReadCount(reader, image);
+    if (error == 0) error = ReadLines(reader, image);
+  }
+  taken = reader.Taken;
+  pc::CloseFile(reader.File);
+  return error;
+}
+
+std::optional<std::string> ImageProblem(const TextImage& image) {
+  const int positions = std::min<int>(image.LinesPerPage, MaxLinesPerPage);
+  for (int p = 1; p <= positions; ++p)
+    if (image.LineLengths[p] < 1 || image.LineLengths[p] > MaxLineLength)
+      return "length " + std::to_string(image.LineLengths[p]) + " at " + std::to_string(p);
+  const int lines = std::min<int>(image.Count, MaxLines);
+  for (int n = 1; n <= MaxLines; ++n) {
+    const std::string& line = image.Lines[n];
+    if (n > lines && !line.empty()) return "line " + std::to_string(n) + " past the count is not empty";
+    if (line.size() > LineCapacity) return "line " + std::to_string(n) + " is longer than 80";
+    if (line.find_first_of("\r\x1A") != std::string::npos)
+      return "line " + std::to_string(n) + " holds a CR or a Ctrl-Z";
+  }
+  return std::nullopt;
+}
+
+// The image put in the store, saved whole and read back.
+std::optional<std::string> ReaderRoundTripProblem(TextImage& image, TextImage& again) {
+  ResetText();
+  TakeImage(image);
+  const int count = WholePages(LinesUsed);
+  pc::FileHandle file = 0;
+  if (pc::CreateFile("SAME.ZRT", file) != 0 || WriteAndClose(file, count) != 0) return "the save failed";
+  std::size_t taken = 0;
+  if (const int error = ReadAsTheDialogDoes("SAME.ZRT", again, taken))
+    return "a file just saved reads with error " + std::to_string(error);
+  if (again.LinesPerPage != LinesPerPage || again.Count != count) return "the format or count changed";
+  for (int p = 1; p <= LinesPerPage; ++p)
+    if (again.LineLengths[p] != LineLengths[p]) return "the length at " + std::to_string(p) + " changed";
+  for (int n = 1; n <= MaxLines; ++n)
+    if (again.Lines[n] != TextLines[n]) return "line " + std::to_string(n) + " changed by a save and a read";
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<std::string> CheckTextReader(const std::uint8_t* data, std::size_t size) {
+  // Kept from input to input: making a machine and a disk costs far more
+  // than reading a file.
+  static test::TestMachine machine;
+  static auto image = std::make_unique<TextImage>();
+  static auto again = std::make_unique<TextImage>();
+  pc::SetCurrent(&machine.Machine);
+  struct Release {
+    ~Release() { pc::SetCurrent(nullptr); }
+  } release;
+  machine.Platform.Disk().Put("FUZZ.ZRT", std::string(reinterpret_cast<const char*>(data), size));
+  std::size_t taken = 0;
+  const int error = ReadAsTheDialogDoes("FUZZ.ZRT", *image, taken);
+  if (taken > MaxFileBytes) return "the reader took " + std::to_string(taken) + " bytes";
+  if (error != 0 && error != InvalidNumber && error != DiskReadError)
+    return "the reader failed with " + std::to_string(error);
+  if (error != 0 || image->LinesPerPage > MaxLinesPerPage) return std::nullopt;
+  if (auto problem = ImageProblem(*image)) return problem;
+  if (image->LinesPerPage == 0) return std::nullopt;  // no format: nothing to save
+  return ReaderRoundTripProblem(*image, *again);
+}
 
 std::optional<std::string> CheckTextFile(const std::uint8_t* data, std::size_t size) {
   test::TestMachine machine;

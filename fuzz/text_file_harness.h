@@ -15,4 +15,11 @@ namespace fuzz {
 // the same text. Returns the first rule broken.
 std::optional<std::string> CheckTextFile(const std::uint8_t* data, std::size_t size);
 
+// The same file read by the reader directly, as the load dialog calls it,
+// on one machine kept from input to input (many times faster): the reader
+// stops with no error but a bad number or a file past any text, reads no
+// further than its bound, keeps the image within the store's rules, and a
+// text it read, put in the store, saved and read again, is the same.
+std::optional<std::string> CheckTextReader(const std::uint8_t* data, std::size_t size);
+
 }  // namespace fuzz

@@ -103,4 +103,23 @@ std::string Cp437ToUtf8(std::string_view bytes) {
   return out;
 }
 
+std::string Utf8ToCp437(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<std::uint8_t>(text[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    char32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
+    bool whole = length != 0 && i + length <= text.size();
+    for (std::size_t k = 1; whole && k < length; ++k) {
+      const auto next = static_cast<std::uint8_t>(text[i + k]);
+      whole = (next & 0xC0) == 0x80;
+      codePoint = (codePoint << 6) | (next & 0x3F);
+    }
+    const std::optional<std::uint8_t> byte = whole && codePoint >= 0x20 ? UnicodeToCp437(codePoint) : std::nullopt;
+    out += byte ? static_cast<char>(*byte) : '?';
+    i += whole ? length : 1;
+  }
+  return out;
+}
+
 }  // namespace host

@@ -20,5 +20,8 @@ std::string TypedCp437(char32_t codePoint);
 void AppendUtf8(std::string& out, char32_t codePoint);
 // Bytes as the screen shows them, in UTF-8.
 std::string Cp437ToUtf8(std::string_view bytes);
+// UTF-8 text (a path, say) for the program to show: '?' for a character
+// that code page 437 lacks or a byte that is not UTF-8.
+std::string Utf8ToCp437(std::string_view text);
 
 }  // namespace host

@@ -17,7 +17,8 @@ int DosErrorOf(int error) {
     case EISDIR: return pc::DosAccessDenied;  // DOS will not open a directory as a file
     case EBADF: return pc::DosInvalidHandle;
     case ENOSPC:
-    case EDQUOT: return pc::DosDiskFull;
+    case EDQUOT:
+    case EFBIG: return pc::DosDiskFull;  // past the file-size limit: no more room for this file
     case EROFS: return pc::DosWriteProtected;
     case ENXIO:
     case ENODEV:

@@ -22,6 +22,20 @@ constexpr int NeededRows = pc::ScreenLines;
 // How long a window that was asked to grow may take to do it.
 constexpr int GrowWaitMs = 1000;
 
+// Every signal whose default would end the program, which ends it in
+// order instead (the exit chain, the terminal given back, 128 + n); the
+// program's own faults (SIGSEGV, SIGABRT...) are the terminal's fatal path.
+constexpr int StopSignals[] = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                               SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,  SIGIO,   SIGSTKFLT};
+
+bool InstallStopSignals(SignalPipe& signals) {
+  for (int signal : StopSignals)
+    if (!signals.Install({signal})) return false;
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+    if (!signals.Install({signal})) return false;
+  return true;
+}
+
 bool EnvironmentFlag(const char* name) {
   const char* value = std::getenv(name);
   return value && std::string(value) == "1";
@@ -35,11 +49,12 @@ bool HostPlatform::Start(std::string& error) {
   Chars = TerminalCharset();
   Writer = AnsiWriter(Chars);
   Parser = InputParser(Chars, &ShiftKeys);
-  if (!Signals.Install({SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH, SIGCONT, SIGTSTP})) {
+  if (!InstallStopSignals(Signals) || !Signals.Install({SIGWINCH, SIGCONT, SIGTSTP})) {
     error = "impossible d'intercepter les signaux";
     return false;
   }
   std::signal(SIGPIPE, SIG_IGN);  // a line that hangs up answers with an error instead
+  std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit fails the write, as a full disk does
   if (!Tty.Open(MouseEnabled, error)) {
     error = TerminalText(error, Chars);
     return false;
@@ -84,7 +99,9 @@ void HostPlatform::ReadTerminal(pc::Machine& machine) {
 
 void HostPlatform::Deliver(pc::Machine& machine, const InputEvent& event) {
   if (const auto* key = std::get_if<pc::Keystroke>(&event)) {
-    machine.Keys.Push(*key);
+    // A full queue loses the rest of a paste with one beep, as the BIOS
+    // beeps when its buffer is full.
+    if (machine.Keys.Push(*key) == pc::Keyboard::Typed::Overflow) Tty.Write("\a");
     return;
   }
   if (std::holds_alternative<Untypable>(event)) {
@@ -166,14 +183,22 @@ std::unique_ptr<pc::SerialLine> HostPlatform::OpenSerialLine(int comNumber) {
   return line;
 }
 
-void HostPlatform::Terminate(int status, const std::vector<std::string>& lines) {
+void HostPlatform::Terminate(int status, const std::vector<std::string>& lines,
+                             const std::vector<std::string>& errors) {
+  Disk.DiscardAll();  // a save cut short by a stop leaves no hidden file
   Tty.Close();
   SerialDevice::GiveAllBack();
   for (const std::string& line : lines) std::printf("%s\n", TerminalText(Cp437ToUtf8(line), Chars).c_str());
   std::fflush(stdout);
+  for (const std::string& line : errors) std::fprintf(stderr, "%s\n", TerminalText(Cp437ToUtf8(line), Chars).c_str());
   for (const std::string& refusal : Lines.Refusals())
     std::fprintf(stderr, "quendar: %s\n", TerminalText(refusal, Chars).c_str());
   std::_Exit(status);
+}
+
+std::string HostPlatform::HomeDirectory() {
+  const char* home = std::getenv("HOME");
+  return home ? home : "";
 }
 
 }  // namespace host

@@ -29,7 +29,8 @@ class HostPlatform : public pc::Platform {
   void Present(const pc::VideoMemory& video) override;
   void Tone(unsigned hz) override;
   std::uint64_t DeviceSlackMs() const override { return DeviceSlack; }
-  [[noreturn]] void Terminate(int status, const std::vector<std::string>& lines) override;
+  [[noreturn]] void Terminate(int status, const std::vector<std::string>& lines,
+                             const std::vector<std::string>& errors) override;
   std::unique_ptr<pc::SerialLine> OpenSerialLine(int comNumber) override;
   pc::FileSystem& Files() override { return Disk; }
 
@@ -42,6 +43,7 @@ class HostPlatform : public pc::Platform {
   void CheckSize();
   // The whole screen again, or the notice when the terminal is too small.
   void Redraw(pc::Machine& machine);
+  static std::string HomeDirectory();
 
   // A line's characters then leave ten or so at a time, at its rate on
   // average, and the program wakes 50 times a second rather than once a
@@ -56,7 +58,7 @@ class HostPlatform : public pc::Platform {
   SignalPipe Signals;
   EventLoop Loop;
   SerialLines Lines{Loop};
-  LinuxFiles Disk{"."};
+  LinuxFiles Disk{".", HomeDirectory()};
   bool Colour = true;
   bool MouseEnabled = false;
   bool LargeEnough = true;

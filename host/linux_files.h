@@ -4,6 +4,7 @@
 // letters on disk, as DOS finds a file copied from elsewhere. A file being
 // written goes to a hidden file beside its target, which takes the target's
 // place, and its permissions, only once it is safely on the disk.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,8 +16,10 @@ namespace host {
 
 class LinuxFiles : public pc::FileSystem {
  public:
-  // Files in directory, "." for the current one.
-  explicit LinuxFiles(std::string directory) : Root(std::move(directory)) {}
+  // Files in directory, "." for the current one; home: the user's home
+  // directory, "" for none.
+  explicit LinuxFiles(std::string directory, std::string home = "")
+      : Root(std::move(directory)), Home(std::move(home)) {}
   ~LinuxFiles() override;
   LinuxFiles(const LinuxFiles&) = delete;
   LinuxFiles& operator=(const LinuxFiles&) = delete;
@@ -27,25 +30,38 @@ class LinuxFiles : public pc::FileSystem {
   int Write(pc::FileHandle handle, std::string_view bytes) override;
   int Close(pc::FileHandle handle) override;
   void Discard(pc::FileHandle handle) override;
+  int CreateNew(pc::Folder folder, std::string_view name, pc::FileHandle& handle) override;
+  std::optional<std::string> FolderName(pc::Folder folder) const override;
+  // Gives up every file still open (the program ends): what was being
+  // written leaves nothing behind.
+  void DiscardAll();
 
  private:
   struct OpenFile {
     int Fd = -1;
+    std::string Directory;  // the folder it is in
     std::string Target;     // its name on disk
-    std::string Temporary;  // what is being written; empty when reading
+    std::string Temporary;  // what is written in its place; empty when reading or new
+    bool New = false;       // made by CreateNew: written in place
   };
 
-  // The entry on disk that stands for name: the UTF-8 of name itself, or
-  // the first one equal to it but for the case of its letters.
-  std::string DiskName(std::string_view name) const;
-  int CreateTemporary(const std::string& target, OpenFile& file);
+  // The entry of directory that stands for name: the UTF-8 of name itself,
+  // or the first one equal to it but for the case of its letters.
+  std::string DiskName(const std::string& directory, std::string_view name) const;
+  int CreateTemporary(OpenFile& file);
+  // Removes the hidden files of saves of target whose process is gone
+  // (stopped by kill -9, say).
+  void RemoveStaleTemporaries(const std::string& target) const;
   pc::FileHandle Keep(const OpenFile& file);
   OpenFile* Find(pc::FileHandle handle);
   void Forget(OpenFile& file);
 
-  std::string PathOf(const std::string& diskName) const { return Root + "/" + diskName; }
+  static std::string PathOf(const std::string& directory, const std::string& diskName) {
+    return directory + "/" + diskName;
+  }
 
   std::string Root;
+  std::string Home;
   std::vector<OpenFile> Files;
   unsigned TemporaryCount = 0;
 };

@@ -31,6 +31,8 @@ std::size_t RestoreLength = 0;
 char SizeBackSequence[32];
 std::size_t SizeBackLength = 0;
 
+constexpr std::size_t MaxReadAtOnce = 16 * 1024;
+
 constexpr const char* EnterModes = "\x1b[?1049h\x1b[?7l\x1b[?2004h\x1b[?25h";
 constexpr const char* EnterMouse = "\x1b[?1003h\x1b[?1006h";
 constexpr const char* LeaveMouse = "\x1b[?1006l\x1b[?1003l";
@@ -209,15 +211,18 @@ bool Terminal::IsOpen() const { return Taken; }
 std::string Terminal::ReadAvailable() {
   std::string bytes;
   char buffer[4096];
-  for (;;) {
+  // A wake-up takes a few buffers at most: a flood (a huge paste) waits in
+  // the kernel meanwhile, and keys, signals and the screen go on between.
+  while (bytes.size() < MaxReadAtOnce) {
     ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
     if (n > 0) {
       bytes.append(buffer, static_cast<std::size_t>(n));
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    return bytes;
+    break;
   }
+  return bytes;
 }
 
 bool Terminal::HungUp() const {

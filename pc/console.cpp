@@ -73,6 +73,8 @@ void WriteLine(std::string_view text) {
   Current().Transcript.emplace_back(text);
 }
 
+void WriteErrorLine(std::string_view text) { Current().ErrorLines.emplace_back(text); }
+
 void WriteNumber(long value, int width) {
   std::string digits = std::to_string(value);
   if (static_cast<int>(digits.size()) < width) digits.insert(0, width - digits.size(), ' ');

@@ -19,6 +19,9 @@ void WriteText(std::string_view text);
 // WriteText followed by CR LF; the line is also kept for the host to show
 // after the program (see Platform::Terminate).
 void WriteLine(std::string_view text);
+// A line for DOS's standard error (handle 2), not drawn: the host shows it
+// on its own standard error once the screen is given back.
+void WriteErrorLine(std::string_view text);
 // A number right-aligned in width characters (written whole when longer).
 void WriteNumber(long value, int width = 0);
 // Moves the cursor; positions off the screen are ignored.

@@ -26,6 +26,11 @@ int WriteFile(FileHandle handle, std::string_view bytes);
 int CloseFile(FileHandle handle);
 // Gives up a file being written; the old file stays.
 void DiscardFile(FileHandle handle);
+// DOS function 5Bh, create new file: in folder, and only when no file of
+// that name is there (DosFileExists then). See FileSystem::CreateNew.
+int CreateNewFile(Folder folder, std::string_view name, FileHandle& handle);
+// See FileSystem::FolderName.
+std::optional<std::string> FolderName(Folder folder);
 
 // The name as DOS keeps it; none when DOS refuses it.
 std::optional<std::string> DosName(std::string_view name);

@@ -25,7 +25,7 @@ void Halt(int status) {
   machine.Status = status;
   RunExitChain();
   machine.Host.Tone(0);
-  machine.Host.Terminate(status, machine.Transcript);
+  machine.Host.Terminate(status, machine.Transcript, machine.ErrorLines);
   std::abort();  // a host that returns from Terminate is broken
 }
 

@@ -5,6 +5,8 @@
 // finds them whatever the case on its own disk. Every operation gives back
 // a DOS error code, 0 for success.
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace pc {
@@ -17,10 +19,15 @@ inline constexpr int DosPathNotFound = 3;
 inline constexpr int DosTooManyOpenFiles = 4;
 inline constexpr int DosAccessDenied = 5;
 inline constexpr int DosInvalidHandle = 6;
+inline constexpr int DosFileExists = 80;
 inline constexpr int DosDiskFull = 101;
 inline constexpr int DosWriteProtected = 150;
 inline constexpr int DosDriveNotReady = 152;
 inline constexpr int DosGeneralFailure = 162;
+
+// Where a file is made: the current directory, or the user's home
+// directory, where a rescue goes when the current one takes none.
+enum class Folder { Current, Home };
 
 class FileSystem {
  public:
@@ -40,6 +47,14 @@ class FileSystem {
   virtual int Close(FileHandle handle) = 0;
   // Drops a file being written, leaving the old one in place.
   virtual void Discard(FileHandle handle) = 0;
+  // DOS's "create new file": name in folder, only when no entry of that
+  // name is there (whatever its case, a link to nothing included), else
+  // DosFileExists. It is written in place; closed, it is on the disk, and
+  // discarded or failed, it is removed.
+  virtual int CreateNew(Folder folder, std::string_view name, FileHandle& handle) = 0;
+  // The folder as the user knows it, ending in '/' ("" for the current
+  // one); none for a home folder that is not there or is the current one.
+  virtual std::optional<std::string> FolderName(Folder folder) const = 0;
 };
 
 }  // namespace pc

@@ -2,6 +2,17 @@
 
 namespace pc {
 
+Keyboard::Typed Keyboard::Push(Keystroke key) {
+  if (Overflowed && Queue.empty()) Overflowed = false;
+  if (Overflowed) return Typed::Lost;
+  if (Queue.size() < Capacity) {
+    Queue.push_back(key);
+    return Typed::Queued;
+  }
+  Overflowed = true;
+  return Typed::Overflow;
+}
+
 std::uint8_t Keyboard::Read() {
   if (PendingScan) {
     std::uint8_t scan = *PendingScan;
@@ -17,6 +28,7 @@ std::uint8_t Keyboard::Read() {
 void Keyboard::Clear() {
   Queue.clear();
   PendingScan.reset();
+  Overflowed = false;
 }
 
 }  // namespace pc

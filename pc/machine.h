@@ -51,6 +51,8 @@ class Machine {
   bool Stopped = false;  // by Stop rather than Halt
   // Whole lines written since the screen was last cleared.
   std::vector<std::string> Transcript;
+  // Lines for the standard error, shown after the program.
+  std::vector<std::string> ErrorLines;
   // The serial hardware and what the serial driver uses besides.
   Cpu Processor;
   Pic8259Pair Pics;

@@ -42,7 +42,9 @@ class Platform {
   // lines: what the program wrote on the console as whole lines since it
   // last cleared the screen (code page 437), which a DOS screen would still
   // show after the program; a terminal shows them once it is restored.
-  [[noreturn]] virtual void Terminate(int status, const std::vector<std::string>& lines) = 0;
+  // errors: the lines written to the standard error, shown on the host's.
+  [[noreturn]] virtual void Terminate(int status, const std::vector<std::string>& lines,
+                                      const std::vector<std::string>& errors) = 0;
   // What COM port comNumber (1 to 4) is wired to, opened; nullptr when
   // nothing is or it cannot be opened.
   virtual std::unique_ptr<SerialLine> OpenSerialLine(int /*comNumber*/) { return nullptr; }

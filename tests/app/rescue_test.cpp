@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "app/main_menu.h"
+#include "document/file_dialogs.h"
 #include "document/text_store.h"
 #include "fields/line_field.h"
 #include "pc/exit_chain.h"
@@ -10,6 +15,21 @@
 #include "support/test_machine.h"
 
 namespace {
+
+namespace k = test::keys;
+
+const std::vector<std::string> AllNames = {"SECOURS.ZRT",  "SECOURS1.ZRT", "SECOURS2.ZRT", "SECOURS3.ZRT",
+                                           "SECOURS4.ZRT", "SECOURS5.ZRT", "SECOURS6.ZRT", "SECOURS7.ZRT",
+                                           "SECOURS8.ZRT", "SECOURS9.ZRT"};
+
+// The save dialog on name with count typed.
+void Save(test::TestMachine& machine, const std::string& name, const std::string& count) {
+  machine.Script(name);
+  machine.Script({k::Enter});
+  machine.Script(count);
+  machine.Script({k::Enter});
+  ASSERT_FALSE(test::RunUntilScriptEnds(document::SaveText));
+}
 
 class Rescue : public testing::Test {
  protected:
@@ -19,17 +39,24 @@ class Rescue : public testing::Test {
     document::LinesUsed = 3;
     document::MarkTextKept();
   }
-  // Ends the program the way given and returns the lines left to show.
+  // Ends the program the way given and returns the lines left for the
+  // standard error, with none for the screen.
   std::vector<std::string> End(bool fromOutside) {
     try {
       if (fromOutside) pc::Stop(129);
       pc::Halt(0);
     } catch (const test::ProgramEnded& end) {
-      return end.Lines;
+      EXPECT_TRUE(end.Lines.empty());
+      return end.Errors;
     }
     return {"did not end"};
   }
   test::TestDisk& Disk() { return t.Platform.Disk(); }
+  std::string HomeFile(const std::string& name) {
+    test::TestDisk& disk = Disk();
+    std::ifstream in(disk.Home.Path + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   test::TestMachine t;
 };
 
@@ -50,30 +77,95 @@ TEST_F(Rescue, TheFirstFreeNameIsTakenAndNoFileIsOverwritten) {
   EXPECT_TRUE(Disk().Has("SECOURS2.ZRT"));
 }
 
-TEST_F(Rescue, WhenEveryNameIsTakenItSaysSo) {
+// A name already there, whatever it is, is never written over nor
+// followed; the next one is tried.
+TEST_F(Rescue, ANameThatIsThereIsPassedByEvenALinkToNothing) {
   document::TextLines[2] = "b";
-  for (const char* name : {"SECOURS.ZRT", "SECOURS1.ZRT", "SECOURS2.ZRT", "SECOURS3.ZRT", "SECOURS4.ZRT",
-                           "SECOURS5.ZRT", "SECOURS6.ZRT", "SECOURS7.ZRT", "SECOURS8.ZRT", "SECOURS9.ZRT"})
-    Disk().Put(name, "x");
-  const std::vector<std::string> lines = End(true);
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find("est perdu"), std::string::npos);
+  std::filesystem::create_symlink("NOWHERE.ZRT", Disk().Directory.Path + "/SECOURS.ZRT");
+  Disk().Put("secours1.zrt", "someone's");
+  EXPECT_EQ(End(true), std::vector<std::string>{"QUENDAR : le texte non sauvegard\x82 a \x82t\x82 \x82" "crit dans SECOURS2.ZRT."});
+  EXPECT_FALSE(Disk().Has("NOWHERE.ZRT"));
+  EXPECT_EQ(Disk().Get("secours1.zrt"), "someone's");
+  EXPECT_EQ(Disk().Get("SECOURS2.ZRT"), "2\r\n25\r\n25\r\n4\r\n\r\nb\r\n\r\n\r\n");
 }
 
-TEST_F(Rescue, NothingIsWrittenForAnUnchangedTextOrAnOrdinaryEnd) {
+TEST_F(Rescue, WhenTheCurrentDirectoryTakesNoneTheHomeDirectoryDoes) {
+  document::TextLines[2] = "b";
+  for (const std::string& name : AllNames) Disk().Put(name, "x");
+  const std::vector<std::string> errors = End(true);
+  EXPECT_EQ(errors, std::vector<std::string>{"QUENDAR : le texte non sauvegard\x82 a \x82t\x82 \x82" "crit dans " +
+                                             Disk().Home.Path + "/SECOURS.ZRT."});
+  EXPECT_EQ(HomeFile("SECOURS.ZRT"), "2\r\n25\r\n25\r\n4\r\n\r\nb\r\n\r\n\r\n");
+}
+
+TEST_F(Rescue, WhenNoNameCanBeMadeItSaysWhyInEachDirectory) {
+  document::TextLines[2] = "b";
+  for (const std::string& name : AllNames) {
+    Disk().Put(name, "x");
+    std::ofstream(Disk().Home.Path + "/" + name) << "x";
+  }
+  EXPECT_EQ(End(true), std::vector<std::string>{"QUENDAR : le texte non sauvegard\x82 est perdu : SECOURS.ZRT \x85 "
+                                                "SECOURS9.ZRT existent d\x82j\x85 dans le r\x82pertoire courant, "
+                                                "SECOURS.ZRT \x85 SECOURS9.ZRT existent d\x82j\x85 dans " +
+                                                Disk().Home.Path + "/."});
+}
+
+TEST_F(Rescue, NothingIsWrittenForAnUnchangedOrEmptyTextOrAnOrdinaryEnd) {
   EXPECT_TRUE(End(true).empty());
   document::TextLines[1] = "typed";
   EXPECT_TRUE(End(false).empty());
+  // Agreeing to a reset empties a text that was kept: nothing to rescue.
+  document::ResetText();
+  EXPECT_TRUE(End(true).empty());
   EXPECT_TRUE(Disk().Names().empty());
 }
 
-TEST_F(Rescue, AFailedWriteIsReportedAndLeavesNoFile) {
+TEST_F(Rescue, AFailedWriteLeavesNoFileAndTheNextNameIsTried) {
   document::TextLines[1] = "typed";
-  t.Platform.Disk().Faults.WriteFault = {1, 101};
-  const std::vector<std::string> lines = End(true);
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find("(Erreur E/S #101)"), std::string::npos);
+  Disk().Faults.WriteFault = {1, 101};
+  EXPECT_EQ(End(true), std::vector<std::string>{"QUENDAR : le texte non sauvegard\x82 a \x82t\x82 \x82" "crit dans SECOURS1.ZRT."});
+  EXPECT_EQ(Disk().Names(), std::vector<std::string>{"SECOURS1.ZRT"});
+}
+
+TEST_F(Rescue, WhenEveryWriteFailsEachDirectorySaysItsFirstReasonAndNoFileIsLeft) {
+  document::TextLines[1] = "typed";
+  Disk().Faults.CreateFault = {1, 5, 10};
+  Disk().Faults.WriteFault = {1, 101, 10};
+  EXPECT_EQ(End(true), std::vector<std::string>{"QUENDAR : le texte non sauvegard\x82 est perdu : Erreur E/S #5 dans le "
+                                                "r\x82pertoire courant, Erreur E/S #101 dans " + Disk().Home.Path + "/."});
   EXPECT_TRUE(Disk().Names().empty());
+  EXPECT_TRUE(std::filesystem::is_empty(Disk().Home.Path));
+}
+
+// The file holds what was saved, and only that: a line not written is kept
+// only if it was empty.
+TEST_F(Rescue, ATextIsKeptByASaveOnlyAsFarAsTheSaveWentOrByALoad) {
+  struct Case {
+    const char* Name;
+    const char* Count;  // saved, or nullptr: loaded
+    bool Rescued;
+  };
+  for (const Case c : {Case{"whole", "4", false}, Case{"two of three", "2", true}, Case{"loaded", nullptr, false}}) {
+    test::TestMachine m;  // each case ends a program of its own
+    document::ResetText();
+    document::LinesPerPage = 2;
+    for (int n = 1; n <= 3; ++n) document::TextLines[n] = std::string(1, static_cast<char>('a' + n - 1));
+    document::LinesUsed = 3;
+    Save(m, "PART", "4");
+    if (c.Count) {
+      Save(m, "PART", c.Count);
+    } else {
+      m.Script("OPART");
+      m.Script({k::Enter});
+      ASSERT_FALSE(test::RunUntilScriptEnds(document::LoadText));
+    }
+    End(true);
+    test::TestDisk& disk = m.Platform.Disk();
+    EXPECT_EQ(disk.Has("SECOURS.ZRT"), c.Rescued) << c.Name;
+    if (c.Rescued) {
+      EXPECT_EQ(disk.Get("SECOURS.ZRT"), "2\r\n25\r\n25\r\n4\r\na\r\nb\r\nc\r\n\r\n") << c.Name;
+    }
+  }
 }
 
 TEST_F(Rescue, TheLineBeingTypedIsKeptToo) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include <string>
@@ -326,6 +327,28 @@ TEST_F(FileDialogs, AFileThatCannotBeReadLeavesTheStoreResetAndTheProgramRunning
   // The counts read before the bad number are on the screen.
   EXPECT_EQ(At(22, 13, 25), "Nombre de lignes/page  :1");
   EXPECT_EQ(At(22, 15, 24), std::string(24, ' '));
+}
+
+// Neither a device that never ends nor a file of gigabytes holds CHARGER:
+// the one is no file, the other goes on past any text.
+TEST_F(FileDialogs, WhatIsNotATextFileIsRefusedAtOnce) {
+  std::filesystem::create_symlink("/dev/zero", Disk().Directory.Path + "/ZERO.ZRT");
+  Disk().Put("SPARSE.ZRT", "");
+  std::filesystem::resize_file(Disk().Directory.Path + "/SPARSE.ZRT", std::uintmax_t{2} << 30);
+  struct Case {
+    const char* Name;
+    std::string Info;
+    const char* Notice;
+  };
+  for (const Case& c : {Case{"ZERO", "Le programme ne parvient pas à trouver le fichier.", "Erreur E/S #5"},
+                        Case{"SPARSE", NotRead, "Erreur E/S #100"}}) {
+    Define({5}, {"a"});
+    EXPECT_FALSE(Load(c.Name)) << c.Name;
+    EXPECT_EQ(InfoLine(), c.Info) << c.Name;
+    EXPECT_EQ(Notice(), c.Notice) << c.Name;
+    ExpectResetStore();
+    EXPECT_FALSE(Loaded);
+  }
 }
 
 TEST_F(FileDialogs, AFailingReadLeavesTheStoreReset) {

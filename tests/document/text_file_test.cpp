@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
 
 #include "pc/dos_files.h"
 #include "support/test_machine.h"
@@ -88,6 +89,52 @@ TEST_F(ReaderTest, AReadFailureIsReportedWithItsCode) {
   t.Platform.Disk().Faults.ReadFault = {2, 162};
   std::string line;
   EXPECT_EQ(document::ReadTextLine(reader, line), 162);
+}
+
+// The whole text as the load dialog reads it.
+int ReadWhole(document::TextReader& reader, document::TextImage& image) {
+  if (const int error = document::ReadLinesPerPage(reader, image)) return error;
+  if (const int error = document::ReadLineLengths(reader, image)) return error;
+  if (const int error = document::ReadCount(reader, image)) return error;
+  return document::ReadLines(reader, image);
+}
+
+// Numbers of 11 characters, then count lines of width characters.
+std::string LongestText(int count, std::size_t width) {
+  std::string bytes = "+0000000020\r\n";
+  for (int p = 1; p <= 20; ++p) bytes += "+0000000040\r\n";
+  bytes += "+0000000600\r\n";
+  for (int n = 1; n <= count; ++n) bytes += std::string(width, 'x') + "\r\n";
+  return bytes;
+}
+
+// Reading stops at a bound that no text reaches, so that a file that never
+// ends (or takes gigabytes) cannot hold the program.
+TEST_F(ReaderTest, TheLargestTextReadsWholeAndAFileThatGoesOnPastAnyTextIsRefused) {
+  ASSERT_EQ(LongestText(600, 80).size(), 49486u);
+  struct Case {
+    const char* What;
+    std::string Bytes;
+    int Error;
+  };
+  const Case cases[] = {
+      {"the largest text", LongestText(600, 80), 0},
+      {"the largest text and more after its lines", LongestText(600, 80) + std::string(1 << 20, 'y'), 0},
+      {"lines of 100 characters", LongestText(600, 100), 0},
+      {"lines of 200 characters", LongestText(600, 200), document::DiskReadError},
+      {"blanks that never end", std::string(1 << 20, '\0'), document::DiskReadError},
+  };
+  for (const Case& c : cases) {
+    document::TextReader& reader = Open(c.Bytes);
+    auto image = std::make_unique<document::TextImage>();
+    EXPECT_EQ(ReadWhole(reader, *image), c.Error) << c.What;
+    EXPECT_LE(reader.Taken, document::MaxFileBytes) << c.What;
+    if (c.Error == 0) {
+      EXPECT_EQ(image->Lines[600], std::string(80, 'x')) << c.What;
+    }
+    pc::CloseFile(reader.File);
+    Reader = document::TextReader{};
+  }
 }
 
 TEST(TextWriter, WritesInWholeBuffersAndStopsAtTheFirstFailedWrite) {

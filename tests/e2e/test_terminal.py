@@ -44,25 +44,29 @@ class Terminal(unittest.TestCase):
                 self.assertEqual(q.exit_status(), 128 + signum)
                 self.assertTrue(q.terminal_restored())
 
-    def test_a_changed_text_is_rescued_when_the_terminal_hangs_up(self):
-        q = self.q
-        q.keys("Left", "Left", "Enter")
-        q.wait_for("Remise à zéro ? O/N")
-        q.keys("o")
-        q.wait_for("Nombre de lignes:")
-        q.keys("3", "Enter", "Enter", "Enter", "Enter")
-        q.wait_for("MENU:")
-        q.keys("Enter")
-        q.wait_for("SAISIE DU TEXTE")
-        q.type("Déjà là")
-        q.settle()
-        q.signal(signal.SIGHUP)
-        self.assertEqual(q.exit_status(), 128 + signal.SIGHUP)
-        self.assertTrue(q.terminal_restored())
-        q.wait_for("le texte non sauvegardé a été écrit dans SECOURS.ZRT.")
-        with open(os.path.join(q.dir, "SECOURS.ZRT"), "rb") as f:
-            self.assertEqual(f.read(), b"3\r\n25\r\n25\r\n25\r\n3\r\nD\x82j\x85 l\x85\r\n\r\n\r\n")
-
+    def test_a_changed_text_is_rescued_when_stopped_mid_dialog(self):
+        # SIGUSR1 stands for every signal whose default would end the program.
+        for signum in (signal.SIGHUP, signal.SIGUSR1):
+            with self.subTest(signal=signum):
+                q = Quendar(BINARY).start()
+                self.addCleanup(q.close)
+                q.wait_for("MENU:")
+                q.keys("Left", "Left", "Enter")
+                q.wait_for("Remise à zéro ? O/N")
+                q.keys("o")
+                q.wait_for("Nombre de lignes:")
+                q.keys("3", "Enter", "Enter", "Enter", "Enter")
+                q.wait_for("MENU:")
+                q.keys("Enter")
+                q.wait_for("SAISIE DU TEXTE")
+                q.type("Déjà là")
+                q.wait_until(lambda: "Déjà là" in "".join(q.rows()), "the text typed")
+                q.signal(signum)
+                self.assertEqual(q.exit_status(), 128 + signum)
+                self.assertTrue(q.terminal_restored())
+                q.wait_for("le texte non sauvegardé a été écrit dans SECOURS.ZRT.")
+                with open(os.path.join(q.dir, "SECOURS.ZRT"), "rb") as f:
+                    self.assertEqual(f.read(), b"3\r\n25\r\n25\r\n25\r\n3\r\nD\x82j\x85 l\x85\r\n\r\n\r\n")
 
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0]])

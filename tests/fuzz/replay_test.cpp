@@ -12,6 +12,7 @@
 
 #include "document/text_store.h"
 #include "fuzz/input_parser_harness.h"
+#include "fuzz/serial_receive_harness.h"
 #include "fuzz/text_file_harness.h"
 #include "support/reference_table.h"
 #include "support/store_invariants.h"
@@ -30,6 +31,8 @@ struct Target {
 const Target Targets[] = {
     {"input_parser", fuzz::CheckInputParser},
     {"text_file", fuzz::CheckTextFile},
+    {"text_reader", fuzz::CheckTextReader},
+    {"serial_receive", fuzz::CheckSerialReceive},
 };
 
 const fs::path FuzzDir = QUENDAR_FUZZ_DIR;

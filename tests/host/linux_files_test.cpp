@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,7 +16,7 @@ namespace {
 TEST(DosErrorOf, LinuxErrorsBecomeDosCodes) {
   const std::pair<int, int> cases[] = {
       {ENOENT, 2},    {ENOTDIR, 3},   {EMFILE, 4},  {ENFILE, 4},  {EACCES, 5},     {EPERM, 5},
-      {EISDIR, 5},    {ENOSPC, 101},  {EDQUOT, 101}, {EROFS, 150}, {ENXIO, 152},   {ENODEV, 152},
+      {EISDIR, 5},    {ENOSPC, 101},  {EDQUOT, 101}, {EFBIG, 101}, {EROFS, 150}, {ENXIO, 152},   {ENODEV, 152},
       {ENOMEDIUM, 152}, {EIO, 162}, {EINVAL, 162}};
   for (const auto& [error, code] : cases) EXPECT_EQ(host::DosErrorOf(error), code) << error;
 }
@@ -101,10 +102,10 @@ TEST_F(LinuxFilesTest, FailuresGiveDosCodes) {
   EXPECT_EQ(Disk.Files.OpenForReading("NONE.ZRT", handle), pc::DosFileNotFound);
   std::filesystem::create_directory(Path("DIR.ZRT"));
   EXPECT_EQ(Disk.Files.OpenForWriting("DIR.ZRT", handle), pc::DosAccessDenied);
-  ASSERT_EQ(Disk.Files.OpenForReading("DIR.ZRT", handle), pc::DosOk);
+  Disk.Put("A.ZRT", "text");
+  ASSERT_EQ(Disk.Files.OpenForReading("A.ZRT", handle), pc::DosOk);
   char buffer[4];
   std::size_t count = 0;
-  EXPECT_EQ(Disk.Files.Read(handle, buffer, 4, count), pc::DosAccessDenied);
   EXPECT_EQ(Disk.Files.Write(handle, "x"), pc::DosInvalidHandle);  // opened for reading
   EXPECT_EQ(Disk.Files.Close(handle), pc::DosOk);
   EXPECT_EQ(Disk.Files.Close(handle), pc::DosInvalidHandle);
@@ -132,6 +133,79 @@ TEST_F(LinuxFilesTest, AReadOnlyFileIsNotReplaced) {
   const test::FilePermissionsObeyed evenAsRoot;
   EXPECT_EQ(WriteWhole("A.ZRT", "new"), pc::DosAccessDenied);
   EXPECT_EQ(Disk.Get("A.ZRT"), "old");
+}
+
+// Only a file is a text: what is not one would never end (a device) or
+// cannot be read as one.
+TEST_F(LinuxFilesTest, WhatIsNotAFileIsRefusedForReading) {
+  std::filesystem::create_directory(Path("DIR.ZRT"));
+  std::filesystem::create_symlink("/dev/zero", Path("ZERO.ZRT"));
+  ASSERT_EQ(mkfifo(Path("FIFO.ZRT").c_str(), 0600), 0);
+  Disk.Put("FILE.ZRT", "");
+  std::filesystem::create_symlink("FILE.ZRT", Path("LINK.ZRT"));
+  for (const char* name : {"DIR.ZRT", "ZERO.ZRT", "FIFO.ZRT"}) {
+    pc::FileHandle handle = 0;
+    EXPECT_EQ(Disk.Files.OpenForReading(name, handle), pc::DosAccessDenied) << name;
+  }
+  pc::FileHandle handle = 0;
+  ASSERT_EQ(Disk.Files.OpenForReading("LINK.ZRT", handle), pc::DosOk);  // a link to a file is that file
+  Disk.Files.Close(handle);
+}
+
+TEST_F(LinuxFilesTest, ANewFileIsMadeOnlyWhereNothingOfThatNameIsThere) {
+  Disk.Put("taken.zrt", "someone's");
+  std::filesystem::create_symlink("NOWHERE", Path("DANGLING.ZRT"));
+  std::filesystem::create_symlink("ELSEWHERE.ZRT", Path("LINK.ZRT"));
+  for (const char* name : {"TAKEN.ZRT", "DANGLING.ZRT", "LINK.ZRT"}) {
+    pc::FileHandle handle = 0;
+    EXPECT_EQ(Disk.Files.CreateNew(pc::Folder::Current, name, handle), pc::DosFileExists) << name;
+  }
+  EXPECT_EQ(Disk.Names(), (std::vector<std::string>{"DANGLING.ZRT", "LINK.ZRT", "taken.zrt"}));
+  EXPECT_EQ(Disk.Get("taken.zrt"), "someone's");
+
+  pc::FileHandle kept = 0, dropped = 0;
+  ASSERT_EQ(Disk.Files.CreateNew(pc::Folder::Current, "NEW.ZRT", kept), pc::DosOk);
+  ASSERT_EQ(Disk.Files.CreateNew(pc::Folder::Current, "DROPPED.ZRT", dropped), pc::DosOk);
+  EXPECT_EQ(Disk.Files.Write(kept, "text"), pc::DosOk);
+  EXPECT_EQ(Disk.Files.Write(dropped, "text"), pc::DosOk);
+  EXPECT_EQ(Disk.Files.Close(kept), pc::DosOk);
+  Disk.Files.Discard(dropped);
+  EXPECT_EQ(Disk.Get("NEW.ZRT"), "text");
+  EXPECT_FALSE(Disk.Has("DROPPED.ZRT"));
+}
+
+TEST_F(LinuxFilesTest, TheHomeFolderIsOnlyThereWhenItIsAnotherOne) {
+  test::TemporaryDirectory home;
+  EXPECT_EQ(host::LinuxFiles(Disk.Directory.Path).FolderName(pc::Folder::Home), std::nullopt);
+  EXPECT_EQ(host::LinuxFiles(Disk.Directory.Path, Disk.Directory.Path + "/.").FolderName(pc::Folder::Home),
+            std::nullopt);
+  host::LinuxFiles files(Disk.Directory.Path, home.Path);
+  EXPECT_EQ(files.FolderName(pc::Folder::Current), "");
+  EXPECT_EQ(files.FolderName(pc::Folder::Home), home.Path + "/");
+  pc::FileHandle handle = 0;
+  ASSERT_EQ(files.CreateNew(pc::Folder::Home, "A.ZRT", handle), pc::DosOk);
+  EXPECT_EQ(files.Close(handle), pc::DosOk);
+  EXPECT_TRUE(std::filesystem::exists(home.Path + "/A.ZRT"));
+  EXPECT_TRUE(Disk.Names().empty());
+}
+
+// A save stopped by kill -9 leaves its hidden file; the next save of that
+// name removes it, and only what is surely such a file of a process gone.
+TEST_F(LinuxFilesTest, ASaveRemovesTheHiddenFilesOfSavesWhoseProcessIsGone) {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  const std::string gone = std::to_string(child), alive = std::to_string(getppid());
+  const std::vector<std::string> kept = {".A.ZRT.quendar-" + alive + "-1",
+                                         ".A.ZRT.quendar-" + gone + "-x", ".A.ZRT.quendar-" + gone,
+                                         ".B.ZRT.quendar-" + gone + "-1", "A.ZRT"};
+  for (const std::string& name : kept) Disk.Put(name, "x");
+  Disk.Put(".A.ZRT.quendar-" + gone + "-1", "x");
+  Disk.Put(".A.ZRT.quendar-" + gone + "-17", "x");
+  EXPECT_EQ(WriteWhole("A.ZRT", "new"), pc::DosOk);
+  std::vector<std::string> expected = kept;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Disk.Names(), expected);
 }
 
 }  // namespace

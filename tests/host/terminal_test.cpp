@@ -69,6 +69,11 @@ struct WayOut {
 
 std::ostream& operator<<(std::ostream& out, const WayOut& w) { return out << w.Name; }
 
+// A signal from outside while the program waits: an orderly stop.
+WayOut StopBy(const char* name, int signal) {
+  return WayOut{name, [signal] { RunHost([signal](pc::Machine&) { std::raise(signal); }); }, 0, 128 + signal};
+}
+
 class TerminalWayOut : public testing::TestWithParam<WayOut> {};
 
 TEST_P(TerminalWayOut, GivesTheTerminalBackAsItWas) {
@@ -96,9 +101,11 @@ INSTANTIATE_TEST_SUITE_P(
                     WayOut{"Abort", [] { OpenTerminal(), std::abort(); }, SIGABRT, 0},
                     WayOut{"UncaughtException", [] { OpenTerminal(), throw std::runtime_error("boom"); }, SIGABRT, 0},
                     WayOut{"ProgramEnd", [] { RunHost([](pc::Machine&) { pc::Halt(3); }); }, 0, 3},
-                    WayOut{"Sigterm", [] { RunHost([](pc::Machine&) { std::raise(SIGTERM); }); }, 0, 128 + SIGTERM},
-                    WayOut{"Sighup", [] { RunHost([](pc::Machine&) { std::raise(SIGHUP); }); }, 0, 128 + SIGHUP},
-                    WayOut{"Sigint", [] { RunHost([](pc::Machine&) { std::raise(SIGINT); }); }, 0, 128 + SIGINT}),
+                    StopBy("Sigterm", SIGTERM), StopBy("Sighup", SIGHUP), StopBy("Sigint", SIGINT),
+                    StopBy("Sigquit", SIGQUIT), StopBy("Sigusr1", SIGUSR1), StopBy("Sigusr2", SIGUSR2),
+                    StopBy("Sigalrm", SIGALRM), StopBy("Sigvtalrm", SIGVTALRM), StopBy("Sigprof", SIGPROF),
+                    StopBy("Sigxcpu", SIGXCPU), StopBy("Sigpwr", SIGPWR), StopBy("Sigio", SIGIO),
+                    StopBy("Sigrtmin", SIGRTMIN), StopBy("Sigrtmax", SIGRTMAX)),
     [](const testing::TestParamInfo<WayOut>& info) { return info.param.Name; });
 
 TEST(Terminal, SaysWhatExceptionEndedTheProgramOnceTheTerminalIsBack) {

@@ -2,7 +2,11 @@
 
 namespace test {
 
-bool FaultyFiles::Fault::Hits() { return Nth > 0 && --Nth == 0; }
+bool FaultyFiles::Fault::Hits() {
+  if (Nth > 1) --Nth;
+  else if (Nth == 1 && Times > 0) return --Times >= 0;
+  return false;
+}
 
 int FaultyFiles::OpenForReading(std::string_view name, pc::FileHandle& handle) {
   if (OpenFault.Hits()) return OpenFault.Code;
@@ -12,6 +16,11 @@ int FaultyFiles::OpenForReading(std::string_view name, pc::FileHandle& handle) {
 int FaultyFiles::OpenForWriting(std::string_view name, pc::FileHandle& handle) {
   if (CreateFault.Hits()) return CreateFault.Code;
   return Disk.OpenForWriting(name, handle);
+}
+
+int FaultyFiles::CreateNew(pc::Folder folder, std::string_view name, pc::FileHandle& handle) {
+  if (CreateFault.Hits()) return CreateFault.Code;
+  return Disk.CreateNew(folder, name, handle);
 }
 
 int FaultyFiles::Read(pc::FileHandle handle, char* buffer, std::size_t size, std::size_t& count) {

@@ -8,10 +8,12 @@ namespace test {
 
 class FaultyFiles : public pc::FileSystem {
  public:
-  // The nth call of its kind from now (1: the next one) fails with Code.
+  // The nth call of its kind from now (1: the next one) fails with Code,
+  // and the Times - 1 calls after it too.
   struct Fault {
     int Nth = 0;
     int Code = 0;
+    int Times = 1;
     bool Hits();
   };
 
@@ -24,6 +26,9 @@ class FaultyFiles : public pc::FileSystem {
   // A failed close loses what was being written, as a real one does.
   int Close(pc::FileHandle handle) override;
   void Discard(pc::FileHandle handle) override { Disk.Discard(handle); }
+  // A creation all the same: CreateFault applies.
+  int CreateNew(pc::Folder folder, std::string_view name, pc::FileHandle& handle) override;
+  std::optional<std::string> FolderName(pc::Folder folder) const override { return Disk.FolderName(folder); }
 
   Fault OpenFault, CreateFault, ReadFault, WriteFault, CloseFault;
   int Writes = 0;  // write calls that reached the disk

@@ -56,7 +56,8 @@ class TestDisk {
   std::vector<std::string> Names() const;
 
   TemporaryDirectory Directory;
-  host::LinuxFiles Files{Directory.Path};
+  TemporaryDirectory Home;  // the user's home directory
+  host::LinuxFiles Files{Directory.Path, Home.Path};
   FaultyFiles Faults{Files};
 };
 

@@ -25,6 +25,7 @@ struct ScriptEnded {};
 struct ProgramEnded {
   int Status;
   std::vector<std::string> Lines;
+  std::vector<std::string> Errors;  // for the standard error
 };
 
 // Key names for scripts.
@@ -43,8 +44,9 @@ class TestPlatform : public pc::Platform {
   void Present(const pc::VideoMemory&) override { ++Presents; }
   void Tone(unsigned hz) override;
   std::uint64_t DeviceSlackMs() const override { return DeviceSlack; }
-  [[noreturn]] void Terminate(int status, const std::vector<std::string>& lines) override {
-    throw ProgramEnded{status, lines};
+  [[noreturn]] void Terminate(int status, const std::vector<std::string>& lines,
+                             const std::vector<std::string>& errors) override {
+    throw ProgramEnded{status, lines, errors};
   }
   pc::FileSystem& Files() override { return Disk().Faults; }
 

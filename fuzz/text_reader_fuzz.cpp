@@ -1,0 +1,14 @@
+// libFuzzer target: arbitrary bytes as a .ZRT file, read by the reader
+// directly (the fast one; text_file goes through the load dialog).
+#include <cstdio>
+#include <cstdlib>
+
+#include "fuzz/text_file_harness.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (auto problem = fuzz::CheckTextReader(data, size)) {
+    std::fprintf(stderr, "text reader: %s\n", problem->c_str());
+    std::abort();
+  }
+  return 0;
+}
