@@ -369,6 +369,13 @@ TEST(Terminal, ATerminalWithoutCursorAddressingIsRefused) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
     EXPECT_EQ(child.Output, std::string("quendar: QUENDAR a besoin d'un terminal plein \xC3\xA9" "cran : ") + c.Says + "\r\n");
   }
+  // A type that terminfo does not know is given the benefit of the doubt.
+  test::PtyChild unknown(80, 25, [&dir] {
+    ::setenv("TERM", "quendar-unknown-terminal", 1);
+    ::setenv("TERMINFO", dir, 1);
+    ::execl(QUENDAR_BINARY, "quendar", nullptr);
+  });
+  EXPECT_TRUE(unknown.ReadUntil(TakeOver)) << testing::PrintToString(unknown.Output);
   std::filesystem::remove_all(dir);
   if (!compiled) GTEST_SKIP() << "tic could not build a terminfo entry: the case of a known terminal without cursor addressing was not run";
 }
