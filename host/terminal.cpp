@@ -206,7 +206,6 @@ void Terminal::AskForSize(int columns, int rows, int waitMs) {
 
 void Terminal::BeforeFatalEnd(void (*handler)()) { FatalEndHandler = handler; }
 
-bool Terminal::IsOpen() const { return Taken; }
 
 std::string Terminal::ReadAvailable() {
   std::string bytes;

@@ -37,7 +37,6 @@ class Terminal {
   // least, and given up to waitMs to do it. When it did, Close gives it its
   // old size back.
   void AskForSize(int columns, int rows, int waitMs);
-  bool IsOpen() const;
   // Runs before the terminal is given back when an exception ends the
   // program: where the program's own exit handlers run.
   static void BeforeFatalEnd(void (*handler)());

@@ -48,24 +48,35 @@ class Flood:
         self.listener = socket.socket()
         self.listener.bind(("127.0.0.1", 0))
         self.listener.listen(1)
+        self.listener.settimeout(0.1)
         self.line = f"tcp:127.0.0.1:{self.listener.getsockname()[1]}"
         self.sent = 0
-        threading.Thread(target=self.serve, daemon=True).start()
+        self.stopped = threading.Event()
+        self.thread = threading.Thread(target=self.serve, daemon=True)
+        self.thread.start()
 
     def serve(self):
         chunk = b"F" * 65536
-        while True:
+        while not self.stopped.is_set():
             try:
                 conn, _ = self.listener.accept()
-            except OSError:
-                return
-            try:
-                while True:
-                    self.sent += conn.send(chunk)
-            except OSError:
-                conn.close()
+            except socket.timeout:
+                continue
+            conn.settimeout(0.1)
+            with conn:
+                while not self.stopped.is_set():
+                    try:
+                        self.sent += conn.send(chunk)
+                    except socket.timeout:
+                        continue
+                    except OSError:
+                        break
 
     def close(self):
+        # The listener closes only once nothing uses it any more, so that a
+        # later test's socket cannot be taken for it.
+        self.stopped.set()
+        self.thread.join()
         self.listener.close()
 
 
