@@ -14,6 +14,7 @@
 #include "fields/menu_bar.h"
 #include "pc/console.h"
 #include "pc/exit_chain.h"
+#include "screen/colours.h"
 #include "screen/display.h"
 #include "screen/frames.h"
 #include "screen/key_codes.h"
@@ -30,7 +31,7 @@ namespace {
 
 MenuItem QuitConfirmation() {
   screen::ShowInfoLine("Tapez sur 'O' si vous acceptez de perdre le texte en m\x82moire.");
-  const std::uint8_t quitAnswer = screen::PromptBox(30, 10, 14, 4, 1, "Quitter QUENDAR ? O/N");
+  const std::uint8_t quitAnswer = screen::PromptBox(30, 10, screen::Yellow, screen::Red, 1, "Quitter QUENDAR ? O/N");
   return quitAnswer == 'N' || quitAnswer == 'n' ? MenuItem::Save : MenuItem::Quit;
 }
 
@@ -60,8 +61,8 @@ std::string MenuText() {
 }
 
 [[noreturn]] void End() {
-  pc::SetForeground(15);
-  pc::SetBackground(0);
+  pc::SetForeground(screen::White);
+  pc::SetBackground(screen::Black);
   pc::ClearScreen();
   pc::WriteLine("Au revoir !  A bient\x93t !");
   pc::Halt(0);
@@ -81,14 +82,14 @@ void StartModules() {
 void MainMenuPass() {
   screen::DrawHeader("MENU PRINCIPAL");
   screen::ShowInfoLine("Utilisez les fl\x8A" "ches pour choisir et \x11\xD9 pour valider.");
-  screen::DrawFrame(10, 15, 70, 17, 5);
+  screen::DrawFrame(10, 15, 70, 17, screen::Magenta);
   fields::FieldSettingsRecord& s = fields::FieldSettings;
-  s.MenuFg = 0;
-  s.MenuBg = 5;
-  s.MenuHiFg = 15;
-  s.MenuHiBg = 0;
-  s.PromptBg = 5;
-  s.PromptFg = 14;
+  s.MenuFg = screen::Black;
+  s.MenuBg = screen::Magenta;
+  s.MenuHiFg = screen::White;
+  s.MenuHiBg = screen::Black;
+  s.PromptBg = screen::Magenta;
+  s.PromptFg = screen::Yellow;
   s.ExitKeys = fields::MakeKeySet({screen::KeyEnter});
   auto choice = static_cast<std::uint8_t>(MenuChoice);
   fields::RunMenuBar(12, 16, "MENU:", MenuText(), choice);

@@ -12,6 +12,7 @@
 #include "fields/numeric_field.h"
 #include "pc/console.h"
 #include "pc/dos_files.h"
+#include "screen/colours.h"
 #include "screen/cursor.h"
 #include "screen/frames.h"
 #include "screen/key_codes.h"
@@ -29,8 +30,8 @@ TextImage Staging;
 
 void SetDialogFields() {
   fields::FieldSettingsRecord& settings = fields::FieldSettings;
-  settings.PromptFg = 14;
-  settings.PromptBg = 4;
+  settings.PromptFg = screen::Yellow;
+  settings.PromptBg = screen::Red;
   settings.PadChar = '.';
   settings.EraseDefault = true;
 }
@@ -42,14 +43,14 @@ void WriteAt(int row, std::string_view text) {
 }
 
 void WriteLabel(int row, std::string_view text) {
-  pc::SetForeground(15);
-  pc::SetBackground(4);
+  pc::SetForeground(screen::White);
+  pc::SetBackground(screen::Red);
   WriteAt(row, text);
 }
 
 std::string WithNumber(std::string_view label, long value) { return std::string(label) + screen::NumberToText(value); }
 
-void Notice(std::string_view text) { screen::NoticeBox(30, 10, 14, 4, 1, text); }
+void Notice(std::string_view text) { screen::NoticeBox(30, 10, screen::Yellow, screen::Red, 1, text); }
 
 void ShowFailure(std::string_view cause, int code) {
   screen::ShowInfoLine(cause);
@@ -58,7 +59,7 @@ void ShowFailure(std::string_view cause, int code) {
 
 // The red box and the name field; false when the user leaves by Esc.
 bool AskFileName(std::string_view instruction) {
-  screen::DrawFrame(20, 10, 60, 17, 4);
+  screen::DrawFrame(20, 10, 60, 17, screen::Red);
   screen::ShowInfoLine(instruction);
   WriteLabel(11, "Nom de fichier     :");
   fields::ReadNameField(50, 11, 8, "", 0, FileName);

@@ -7,6 +7,7 @@
 #include "fields/field_settings.h"
 #include "fields/numeric_field.h"
 #include "pc/console.h"
+#include "screen/colours.h"
 #include "screen/cursor.h"
 #include "screen/frames.h"
 #include "screen/key_codes.h"
@@ -18,22 +19,22 @@ constexpr std::uint8_t FirstLengthRow = 10;
 // The lengths are asked ten a screen.
 constexpr int LengthsPerScreen = 10;
 
-void DrawBox() { screen::DrawFrame(2, 7, 78, 20, 1); }
+void DrawBox() { screen::DrawFrame(2, 7, 78, 20, screen::Blue); }
 
 bool LeftByEsc() { return fields::LastKey == screen::KeyEsc; }
 
 void SetFormatFields() {
   fields::FieldSettingsRecord& s = fields::FieldSettings;
-  s.PromptFg = 14;
-  s.PromptBg = 1;
+  s.PromptFg = screen::Yellow;
+  s.PromptBg = screen::Blue;
   s.EraseDefault = true;
   s.PadChar = '.';
 }
 
 // False when the user left the question by Esc.
 bool AskLength(int position, std::uint8_t row) {
-  pc::SetForeground(14);
-  pc::SetBackground(1);
+  pc::SetForeground(screen::Yellow);
+  pc::SetBackground(screen::Blue);
   screen::WriteCentred(8, "Saisie de la longueur des lignes");
   screen::CursorTo(4, row);
   pc::WriteText("Ligne #");

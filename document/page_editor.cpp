@@ -7,6 +7,7 @@
 #include "fields/field_settings.h"
 #include "fields/line_field.h"
 #include "pc/console.h"
+#include "screen/colours.h"
 #include "screen/cursor.h"
 #include "screen/frames.h"
 #include "screen/key_codes.h"
@@ -36,12 +37,12 @@ void WriteAt(int column, int row, std::string_view text) {
 
 void RefuseNoText() {
   screen::ShowInfoLine("Vous n'avez encore d\x82" "fini ou charg\x82 aucun texte.");
-  screen::NoticeBox(30, 10, 14, 4, 1, "Aucun texte d\x82" "fini !");
+  screen::NoticeBox(30, 10, screen::Yellow, screen::Red, 1, "Aucun texte d\x82" "fini !");
 }
 
 void DrawSidePanel() {
-  pc::SetForeground(14);
-  pc::SetBackground(6);
+  pc::SetForeground(screen::Yellow);
+  pc::SetBackground(screen::Brown);
   WriteAt(57, 4, "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF");
   WriteAt(57, 5, "\xB3  SAISIE DU TEXTE  \xB3");
   WriteAt(57, 6, "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9");
@@ -56,14 +57,14 @@ void DrawSidePanel() {
   WriteAt(57, 20, "PageHaut et PageBas");
   WriteAt(57, 21, "pour vous d\x82placer.");
   WriteAt(58, 22, " Valid. : ");
-  pc::SetForeground(142);
+  pc::SetForeground(screen::Blink + screen::Yellow);
   pc::WriteText("Ctrl-Fin");
 }
 
 void SetEditorFields() {
   fields::FieldSettingsRecord& s = fields::FieldSettings;
-  s.PromptFg = 14;
-  s.PromptBg = 6;
+  s.PromptFg = screen::Yellow;
+  s.PromptBg = screen::Brown;
   s.EraseDefault = false;
   s.InsertMode = true;
   s.PadChar = ' ';
@@ -90,8 +91,8 @@ void WriteNumberAt(int row, long value, int width, int cells) {
 }
 
 void ShowCounters(const Place& at, int line) {
-  pc::SetForeground(15);
-  pc::SetBackground(6);
+  pc::SetForeground(screen::White);
+  pc::SetBackground(screen::Brown);
   // With one line a page the page goes up to 600.
   WriteNumberAt(8, at.Page, 2, 3);
   WriteNumberAt(10, at.Position, 2, 2);
@@ -132,15 +133,15 @@ void Move(std::uint8_t key, Place& at) {
 }  // namespace
 
 void DisplayPage(int page) {
-  pc::SetForeground(14);
-  pc::SetBackground(6);
+  pc::SetForeground(screen::Yellow);
+  pc::SetBackground(screen::Brown);
   for (int position = 1; position <= LinesPerPage; ++position) {
     WriteAt(4, position + FirstRowOffset, "Ligne #");
     pc::WriteNumber(LineAt(page, position), 3);
   }
   // Written straight into the cells: a control byte in a line (a file can
   // hold one) shows as its glyph instead of acting as on a teletype.
-  const std::uint8_t bandAttr = screen::MakeAttr(15, 0);
+  const std::uint8_t bandAttr = screen::MakeAttr(screen::White, screen::Black);
   for (int position = 1; position <= LinesPerPage; ++position) {
     const int row = position + FirstRowOffset;
     const int line = LineAt(page, position);
@@ -160,7 +161,7 @@ void EditText() {
     RefuseNoText();
     return;
   }
-  screen::DrawFrame(2, 2, 78, 23, 6);
+  screen::DrawFrame(2, 2, 78, 23, screen::Brown);
   DrawSidePanel();
   SetEditorFields();
   Place at;

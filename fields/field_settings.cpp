@@ -1,6 +1,7 @@
 #include "fields/field_settings.h"
 
 #include "pc/console.h"
+#include "screen/colours.h"
 #include "screen/display.h"
 #include "screen/key_codes.h"
 
@@ -28,18 +29,18 @@ void SetFieldDefaults() {
   s.JustifyNumbers = false;
   s.EraseDefault = false;
   s.BlankZero = true;
-  s.FieldFg = 0;
-  s.FieldBg = 7;
-  s.MenuHiFg = mono ? 15 : 0;
-  s.MenuHiBg = mono ? 0 : 7;
-  s.MenuFg = 7;
-  s.MenuBg = 0;
-  s.PromptFg = 15;
-  s.PromptBg = 0;
-  s.BoxFg = 15;
-  s.BoxBg = 0;
-  s.MessageFg = mono ? 15 : 12;
-  s.MessageBg = 0;
+  s.FieldFg = screen::Black;
+  s.FieldBg = screen::LightGray;
+  s.MenuHiFg = mono ? screen::White : screen::Black;
+  s.MenuHiBg = mono ? screen::Black : screen::LightGray;
+  s.MenuFg = screen::LightGray;
+  s.MenuBg = screen::Black;
+  s.PromptFg = screen::White;
+  s.PromptBg = screen::Black;
+  s.BoxFg = screen::White;
+  s.BoxBg = screen::Black;
+  s.MessageFg = mono ? screen::White : screen::LightRed;
+  s.MessageBg = screen::Black;
   s.MessageRow = 0;
   s.ExitKeys = MakeKeySet({screen::KeyEnter});
 }

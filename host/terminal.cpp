@@ -146,7 +146,6 @@ void Terminal::Resume() {
 
 void Terminal::BeforeFatalEnd(void (*handler)()) { FatalEndHandler = handler; }
 
-bool Terminal::IsOpen() const { return Taken; }
 
 std::string Terminal::ReadAvailable() {
   std::string bytes;

@@ -17,7 +17,6 @@ class Terminal {
   void Close();
   // After a stop and continue: the modes again.
   void Resume();
-  bool IsOpen() const;
   // Runs before the terminal is given back when an exception ends the
   // program: where the program's own exit handlers run.
   static void BeforeFatalEnd(void (*handler)());

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "pc/console.h"
+#include "screen/colours.h"
 #include "screen/cursor.h"
 
 namespace screen {
@@ -25,7 +26,7 @@ void WriteAt(int column, int row, std::string_view text) {
 
 void DrawFrame(std::uint8_t left, std::uint8_t top, std::uint8_t right, std::uint8_t bottom, std::uint8_t background) {
   pc::SetBackground(background);
-  pc::SetForeground(0);
+  pc::SetForeground(Black);
   for (int y = top; y <= bottom; ++y) {
     WriteAt(left, y, std::string(1, Vertical) + std::string(right > left ? right - left : 0, ' '));
     WriteAt(right, y, std::string(1, Vertical));
@@ -48,17 +49,17 @@ void WriteCentred(std::uint8_t row, std::string_view text) {
 }
 
 void DrawHeader(std::string_view title) {
-  pc::SetBackground(2);
+  pc::SetBackground(Green);
   pc::ClearScreen();
-  DrawFrame(2, 1, 78, 4, 4);
-  pc::SetForeground(15);
-  pc::SetBackground(4);
+  DrawFrame(2, 1, 78, 4, Red);
+  pc::SetForeground(White);
+  pc::SetBackground(Red);
   WriteCentred(2, "QUENDAR : R\x82" "daction de textes pour Tavrin en diff\x82r\x82");
   WriteCentred(3, title);
 }
 
 void ShowInfoLine(std::string_view text) {
-  DrawFrame(2, 22, 78, 24, 3);
+  DrawFrame(2, 22, 78, 24, Cyan);
   WriteCentred(23, text);
 }
 

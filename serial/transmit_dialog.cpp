@@ -5,6 +5,7 @@
 #include "fields/numeric_field.h"
 #include "pc/console.h"
 #include "pc/machine.h"
+#include "screen/colours.h"
 #include "screen/cursor.h"
 #include "screen/frames.h"
 #include "screen/key_codes.h"
@@ -17,10 +18,10 @@ const std::array<ComAddress, 4> ComTable{{{0x3F8, 4}, {0x2F8, 3}, {0x3E8, 4}, {0
 
 namespace {
 
-constexpr std::uint8_t Red = 4;
-constexpr std::uint8_t Yellow = 14;
-constexpr std::uint8_t White = 15;
-constexpr std::uint8_t BlinkingWhite = 143;
+using screen::Red;
+using screen::White;
+using screen::Yellow;
+constexpr std::uint8_t BlinkingWhite = screen::Blink + White;
 constexpr std::uint8_t LineControl = 0x1A;  // 7 data bits, even parity, 1 stop bit
 constexpr std::uint16_t RxSize = 100;
 constexpr std::uint16_t TxSize = 5000;

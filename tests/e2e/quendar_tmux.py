@@ -3,12 +3,24 @@
 Each session has its own tmux server (its own socket) and its own working
 directory, so scenarios run side by side without seeing each other.
 """
+import fcntl
+import itertools
 import os
 import re
 import shutil
+import struct
 import subprocess
 import tempfile
+import termios
 import time
+
+# How long a wait may last before it fails: far more than a loaded machine
+# needs, so that reaching it means the screen will never show what is
+# waited for.
+TIMEOUT = 15.0
+# How often a wait looks at the screen again.
+POLL = 0.02
+SESSIONS = itertools.count()
 
 # DOS colours in the order of the ANSI palette the terminal writer uses.
 ANSI_TO_DOS = [0, 4, 2, 6, 1, 5, 3, 7]
@@ -30,7 +42,9 @@ class Quendar:
         self.wrapper = " ".join(shlex_quote(w) for w in wrapper)
         self.own_dir = workdir is None
         self.dir = workdir or tempfile.mkdtemp(prefix="quendar-e2e-")
-        self.socket = f"quendar-e2e-{os.getpid()}-{id(self)}"
+        # A number of its own: a server just killed may still hold the
+        # socket of the session before.
+        self.socket = f"quendar-e2e-{os.getpid()}-{next(SESSIONS)}"
         self.env = env or {}
         self.width, self.height = width, height
 
@@ -48,8 +62,10 @@ class Quendar:
         return self
 
     def tmux(self, *args, check=True):
-        return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args],
-                              capture_output=True, text=True, check=check).stdout
+        done = subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args], capture_output=True, text=True)
+        if check and done.returncode != 0:
+            raise AssertionError(f"tmux {' '.join(args)}: {done.stderr.strip()}")
+        return done.stdout
 
     def close(self):
         self.tmux("kill-server", check=False)
@@ -63,18 +79,46 @@ class Quendar:
         self.close()
 
     # -- input -------------------------------------------------------------
+    # Keys go out at once: the terminal keeps them in order until the
+    # program reads them, and each check waits for what the screen shows.
     def keys(self, *keys):
-        """tmux key names: Enter, Escape, Up, Left, Tab, BTab, C-End, NPage..."""
+        """tmux key names: Enter, Escape, Up, Left, Tab, BTab, C-End, NPage...
+
+        An Escape reads as Esc only when nothing follows it at once (else it
+        is Alt with the next key), so it ends a call and the test waits for
+        its effect before sending more."""
+        if "Escape" in keys[:-1]:
+            raise ValueError("Escape must be the last key: wait for its effect before the next")
         for key in keys:
             self.tmux("send-keys", "-t", "q", key)
-            time.sleep(0.05)
 
     def type(self, text):
         self.tmux("send-keys", "-t", "q", "-l", text)
-        time.sleep(0.05)
+
+    def feed(self, text):
+        """Types text and waits until the program has read it: for input
+        that shows nothing, so that the program takes it apart from what
+        follows. What was typed before must have been read already."""
+        before = self.bytes_read()
+        self.type(text)
+        self.wait_until(lambda: self.bytes_read() >= before + len(text.encode()), f"the program to read {text!r}")
+
+    def bytes_read(self):
+        """What the program has read so far, its terminal input above all."""
+        with open(f"/proc/{self.pid()}/io") as f:
+            return next(int(line.split()[1]) for line in f if line.startswith("rchar:"))
 
     def resize(self, width, height):
         self.tmux("resize-window", "-t", "q", "-x", str(width), "-y", str(height))
+
+    def unread_input(self):
+        """The bytes waiting in the pane's terminal for the program to read."""
+        tty = self.tmux("display-message", "-p", "-t", "q", "#{pane_tty}").strip()
+        fd = os.open(tty, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        try:
+            return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0" * 4))[0]
+        finally:
+            os.close(fd)
 
     # -- output ------------------------------------------------------------
     def rows(self):
@@ -96,6 +140,40 @@ class Quendar:
     def cell(self, column, row):
         return self.cells()[row - 1][column - 1]
 
+    # -- waiting for the screen ------------------------------------------------
+    # A frame reaches the terminal in pieces, and a loaded machine is slow:
+    # every check of the screen polls it until it holds, and one that never
+    # does fails with the whole screen.
+    def wait_until(self, predicate, what, timeout=TIMEOUT):
+        deadline = time.monotonic() + timeout
+        while not predicate():
+            if time.monotonic() > deadline:
+                raise AssertionError(f"timed out waiting for {what}:\n" + "\n".join(self.rows()))
+            time.sleep(POLL)
+
+    def wait_for(self, text, row=None, timeout=TIMEOUT):
+        """Waits for text anywhere on the screen, or in the row given."""
+        where = f" in row {row}" if row else ""
+        self.wait_until(lambda: text in (self.row(row) if row else "\n".join(self.rows())),
+                        f"{text!r}{where}", timeout)
+
+    def wait_gone(self, text):
+        self.wait_until(lambda: text not in "\n".join(self.rows()), f"{text!r} gone")
+
+    def wait_text(self, column, row, text):
+        """Waits for text at column, row (from 1)."""
+        self.wait_until(lambda: self.text(column, row, len(text)) == text,
+                        f"{text!r} at column {column}, row {row}")
+
+    def wait_cell(self, column, row, **expected):
+        """Waits for the cell at column, row to have the attributes given:
+        char, fg, bg, blink."""
+        def holds():
+            cell = self.cell(column, row)
+            return all(getattr(cell, name) == value for name, value in expected.items())
+
+        self.wait_until(holds, f"the cell at column {column}, row {row} with {expected}")
+
     def pid(self):
         """The program's process, a child of the pane's shell."""
         shell = self.tmux("display-message", "-p", "-t", "q", "#{pane_pid}").strip()
@@ -114,14 +192,23 @@ class Quendar:
         """The main menu's item drawn highlighted, white on black on row 16."""
         return "".join(c.char for c in self.cells()[15] if c.fg == 15 and c.bg == 0).strip()
 
-    def back_on(self, item, timeout=10.0):
+    def back_on(self, item, timeout=TIMEOUT):
         """Waits for the main menu with item highlighted."""
         self.wait_until(lambda: self.highlighted() == item, f"the menu on {item}", timeout)
 
     def choose(self, item):
-        """From the main menu, moves the highlight to item and runs it."""
-        self.wait_until(lambda: self.highlighted() in self.MENU, "the main menu")
-        steps = self.MENU.index(item) - self.MENU.index(self.highlighted())
+        """From the main menu, moves the highlight to item and runs it. The
+        menu must be the one that takes the keys: a test waits for it with
+        back_on after a dialog that leaves the menu on the screen."""
+        current = None
+
+        def on_the_menu():
+            nonlocal current
+            current = self.highlighted()
+            return current in self.MENU
+
+        self.wait_until(on_the_menu, "the main menu")
+        steps = self.MENU.index(item) - self.MENU.index(current)
         self.keys(*(["Right"] * steps if steps > 0 else ["Left"] * -steps), "Enter")
 
     def transmit(self, speed, lines=None):
@@ -151,7 +238,7 @@ class Quendar:
         self.wait_for("SAISIE DU TEXTE")
         self.type(text)
         self.keys("Enter", "C-End")
-        self.wait_for("MENU:")
+        self.back_on("SAISIE")
 
     def quit(self):
         """From the main menu: QUITTER, the text let go."""
@@ -163,40 +250,7 @@ class Quendar:
         x, y = self.tmux("display-message", "-p", "-t", "q", "#{cursor_x} #{cursor_y}").split()
         return int(x) + 1, int(y) + 1
 
-    def wait_for(self, text, timeout=10.0):
-        """Waits for text, then for the rest of the frame that brought it."""
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            if any(text in r for r in self.rows()):
-                self.steady()
-                return
-            time.sleep(0.05)
-        raise AssertionError(f"{text!r} not on the screen:\n" + "\n".join(self.rows()))
-
-    def steady(self, limit=2.0):
-        """Waits until the screen has stopped changing: a frame can reach
-        the terminal in several pieces."""
-        deadline = time.time() + limit
-        last = self.rows()
-        while time.time() < deadline:
-            time.sleep(0.05)
-            now = self.rows()
-            if now == last:
-                return
-            last = now
-
-    def wait_until(self, predicate, what, timeout=10.0):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            if predicate():
-                return
-            time.sleep(0.05)
-        raise AssertionError(f"timed out waiting for {what}:\n" + "\n".join(self.rows()))
-
-    def settle(self, seconds=0.3):
-        time.sleep(seconds)
-
-    def exit_status(self, timeout=10.0):
+    def exit_status(self, timeout=TIMEOUT):
         path = os.path.join(self.dir, ".status")
         self.wait_until(lambda: os.path.exists(path) and read(path).strip() != "", "the program to end", timeout)
         return int(read(path).strip())

@@ -31,11 +31,9 @@ class Dialogs(unittest.TestCase):
             with self.subTest(item=item):
                 self.q.choose(item)
                 q.wait_for(title)
-                q.wait_for("Aucun texte défini !")
-                self.assertEqual(q.text(31, 11, 20), "Aucun texte défini !")
-                self.assertIn("Vous n'avez encore défini ou chargé aucun texte.", q.row(23))
-                box = q.cell(31, 11)
-                self.assertEqual((box.fg, box.bg), (14, 4))
+                q.wait_text(31, 11, "Aucun texte défini !")
+                q.wait_for("Vous n'avez encore défini ou chargé aucun texte.", row=23)
+                q.wait_cell(31, 11, fg=14, bg=4)
                 q.keys("Space")
                 self.q.back_on(item)
 
@@ -98,7 +96,9 @@ class Dialogs(unittest.TestCase):
         self.q.back_on("CHARGER")
         self.q.choose("SAISIE")
         q.wait_for("Ligne # 20")  # the reset's 20 lines a page
-        self.assertEqual(q.text(16, 3, 5), "     ")
+        # The first line is empty: a letter typed there stands alone.
+        q.type("x")
+        q.wait_text(16, 3, "x     ")
         q.keys("C-End")
 
     def test_esc_at_each_transmission_question_opens_no_port(self):
@@ -113,8 +113,9 @@ class Dialogs(unittest.TestCase):
                     q.keys("Enter")
                 q.wait_for(questions[asked])
                 q.keys("Escape")
+                # A port opened would hold the dialog: its refusal waits for
+                # a key, a sending for the server.
                 self.q.back_on("TRANSMISSION")
-                self.assertNotIn("Ouverture COM impossible", "".join(q.rows()))
 
 
 if __name__ == "__main__":

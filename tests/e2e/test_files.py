@@ -39,17 +39,17 @@ class Files(unittest.TestCase):
         q.type(name)
         q.keys("Enter")
         q.wait_for("Chargement terminé.")
-        self.assertEqual(q.text(22, 13, 25), "Nombre de lignes/page  :2")
-        self.assertEqual(q.text(22, 15, 24 + len(str(lines))), f"Nombre de lignes       :{lines}")
-        q.wait_for("MENU:")
+        q.wait_text(22, 13, "Nombre de lignes/page  :2")
+        q.wait_text(22, 15, f"Nombre de lignes       :{lines}")
+        q.back_on("SAISIE")
 
     def edit(self, q):
-        q.keys("Enter")  # SAISIE is highlighted after a load
+        q.keys("Enter")
         q.wait_for("SAISIE DU TEXTE")
 
     def leave_editor(self, q):
         q.keys("C-End")
-        q.wait_for("MENU:")
+        q.back_on("SAISIE")
 
     def save(self, q, name, proposed):
         q.keys("Right", "Right", "Right", "Enter")  # from SAISIE
@@ -57,10 +57,10 @@ class Files(unittest.TestCase):
         q.type(name)
         q.keys("Enter")
         q.wait_for("Entrez le nombre de lignes à enregistrer dans le fichier.")
-        self.assertEqual(q.text(50, 13, 3), f"{proposed}".ljust(3, "."))
+        q.wait_text(50, 13, f"{proposed}".ljust(3, "."))
         q.keys("Enter")
         q.wait_for("Sauvegarde terminée.")
-        q.wait_for("MENU:")
+        q.back_on("SAUVER")
 
     def quit(self, q):
         q.keys("Right", "Enter")
@@ -86,7 +86,8 @@ class Files(unittest.TestCase):
         q = self.run_quendar()
         self.load(q, "copie", 4)
         self.edit(q)
-        q.wait_until(lambda: (q.text(16, 3, 9), q.text(16, 4, 6)) == ("Le départ", "ajouté"), "the saved lines")
+        q.wait_text(16, 3, "Le départ")
+        q.wait_text(16, 4, "ajouté")
         self.leave_editor(q)
         self.save(q, "retour", 4)
         self.quit(q)

@@ -27,21 +27,17 @@ class FormatDialog(unittest.TestCase):
         q.keys("Left", "Left", "Enter")
         q.wait_for("Remise à zéro ? O/N")
         q.type("o")
-        q.wait_for("Nombre de lignes:")
-        self.assertEqual(q.text(4, 9, 18), "Nombre de lignes: ")
-        prompt = q.cell(4, 9)
-        self.assertEqual((prompt.fg, prompt.bg), (14, 1))
-        self.assertEqual(self.entry(), "20")
+        q.wait_text(4, 9, "Nombre de lignes: ")
+        q.wait_cell(4, 9, fg=14, bg=1)
+        self.wait_entry("20")
 
         q.type("0")
         self.wait_entry("0.")
         q.keys("Enter")
-        q.wait_for(RANGE_MESSAGE)
-        self.assertEqual(q.text(9, 10, len(RANGE_MESSAGE)), RANGE_MESSAGE)
-        self.assertEqual(q.text(1, 10, 8), " " * 8)
+        q.wait_text(1, 10, " " * 8 + RANGE_MESSAGE)
         # Esc at the message puts the present value back into the entry.
         q.keys("Escape")
-        q.wait_until(lambda: RANGE_MESSAGE not in q.row(10), "the message gone")
+        q.wait_gone(RANGE_MESSAGE)
         self.wait_entry("20")
 
         q.type("7")
@@ -56,15 +52,17 @@ class FormatDialog(unittest.TestCase):
         self.wait_entry("9.")
         q.keys("Enter")
         q.wait_for("Saisie de la longueur des lignes")
-        self.assertEqual(q.text(4, 10, 28), "Ligne # 1       Longueur: 25")
+        q.wait_text(4, 10, "Ligne # 1       Longueur: 25")
         q.keys("Escape")
         q.back_on("DEFINIR")
 
         # The editor shows the 9 lines a page that were kept.
         q.keys("Right", "Enter")
         q.wait_for("SAISIE DU TEXTE")
-        q.wait_until(lambda: q.text(4, 11, 10) == "Ligne #  9", "the ninth label")
-        self.assertEqual(q.text(4, 12, 10).strip(), "")
+        q.wait_text(4, 11, "Ligne #  9")
+        # And no tenth: the tenth line is the first of page 2.
+        q.keys(*["Down"] * 9)
+        q.wait_until(lambda: (q.text(68, 8, 2).strip(), q.text(68, 10, 2).strip()) == ("2", "1"), "page 2, line 1")
 
 
 if __name__ == "__main__":

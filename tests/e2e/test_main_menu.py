@@ -16,15 +16,19 @@ class MainMenu(unittest.TestCase):
 
     def test_first_screen(self):
         q = self.q
-        self.assertIn("QUENDAR : Rédaction de textes pour Tavrin en différé", q.row(2))
-        self.assertEqual(q.text(33, 3, 14), "MENU PRINCIPAL")
-        self.assertIn("Utilisez les flèches pour choisir et ◄┘ pour valider.", q.row(23))
-        self.assertEqual(q.text(12, 16, 5), "MENU:")
-        self.assertEqual(self.q.highlighted(), "CHARGER")
-        menu = q.cell(12, 16)
-        self.assertEqual((menu.fg, menu.bg), (14, 5))
-        self.assertEqual(q.cell(10, 15).char, "╔")
+        q.wait_for("QUENDAR : Rédaction de textes pour Tavrin en différé", row=2)
+        q.wait_text(33, 3, "MENU PRINCIPAL")
+        q.wait_for("Utilisez les flèches pour choisir et ◄┘ pour valider.", row=23)
+        q.wait_text(12, 16, "MENU:")
+        q.back_on("CHARGER")
+        q.wait_cell(12, 16, fg=14, bg=5)
+        q.wait_cell(10, 15, char="╔")
+        # The last cell stays blank (a character there would scroll the
+        # screen): seen once a key has brought a frame after the first.
+        q.keys("Right")
+        q.back_on("TRANSMISSION")
         self.assertEqual(q.cell(80, 25).char, " ")
+        self.assertEqual(q.cell(10, 15).char, "╔")
 
     def test_moves(self):
         q = self.q
@@ -37,13 +41,12 @@ class MainMenu(unittest.TestCase):
     def test_quit_refused_then_accepted(self):
         q = self.q
         q.keys("BTab", "BTab", "BTab", "Enter")
-        q.wait_for("Quitter QUENDAR ? O/N")
-        self.assertEqual(q.text(31, 11, 21), "Quitter QUENDAR ? O/N")
-        box = q.cell(31, 11)
-        self.assertEqual((box.fg, box.bg), (14, 4))
-        self.assertEqual(q.cell(30, 10).char, "┌")
+        q.wait_text(31, 11, "Quitter QUENDAR ? O/N")
+        q.wait_cell(31, 11, fg=14, bg=4)
+        q.wait_cell(30, 10, char="┌")
         q.keys("n")
         q.back_on("SAUVER")
+        q.wait_gone("Quitter QUENDAR ? O/N")
         q.keys("Right", "Enter")
         q.wait_for("Quitter QUENDAR ? O/N")
         q.keys("o")

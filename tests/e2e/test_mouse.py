@@ -24,23 +24,23 @@ class Mouse(unittest.TestCase):
         q.type(motion(40, 13))  # where the pointer is: no movement yet
         q.type(motion(45, 13))
         q.back_on("TRANSMISSION")
-        q.type(motion(46, 13))  # within the threshold of the re-centred pointer
-        q.settle()
-        self.assertEqual(q.highlighted(), "TRANSMISSION")
+        # Within the threshold of the re-centred pointer: no move, or the
+        # move to the left that follows would not end on CHARGER.
+        q.feed(motion(46, 13))
         q.type(motion(40, 13))
         q.back_on("CHARGER")
-        q.type(motion(40, 20))  # down: nothing on a horizontal bar
-        q.settle()
-        self.assertEqual(q.highlighted(), "CHARGER")
+        # Down: nothing on a horizontal bar, so Enter opens CHARGER's dialog.
+        q.feed(motion(40, 20))
+        q.keys("Enter")
+        q.wait_for("CHARGEMENT D'UN TEXTE EN MEMOIRE")
 
     def test_without_the_setting_there_is_no_mouse(self):
         q = self.start({})
         q.type(motion(40, 13))
         q.type(motion(45, 13))
-        q.settle()
-        self.assertEqual(q.highlighted(), "CHARGER")
-        q.keys("Right")
-        q.back_on("TRANSMISSION")
+        # Still on CHARGER: Enter opens its dialog.
+        q.keys("Enter")
+        q.wait_for("CHARGEMENT D'UN TEXTE EN MEMOIRE")
 
 
 if __name__ == "__main__":

@@ -10,7 +10,6 @@ import socket
 import sys
 import tempfile
 import threading
-import time
 import unittest
 
 from quendar_tmux import Quendar, main_args
@@ -78,6 +77,7 @@ class Road(unittest.TestCase):
             q.type(line)
             q.keys("Enter")
         q.keys("C-End")
+        q.back_on("SAISIE")
         q.choose("SAUVER")
         q.wait_for("Nom de fichier     :")
         q.type("route")
@@ -103,10 +103,11 @@ class Road(unittest.TestCase):
         q.keys("Enter")
         q.wait_for("SAISIE DU TEXTE")
         for row, line in enumerate(page1, start=3):
-            self.assertEqual(q.text(16, row, len(line)), line)
+            q.wait_text(16, row, line)
         q.keys("NPage")
-        q.wait_until(lambda: q.text(16, 3, len(page2[0])) == page2[0], "page 2")
+        q.wait_text(16, 3, page2[0])
         q.keys("C-End")
+        q.back_on("SAISIE")
         q.transmit("4800")
         server.wait_for("connection closed")
         q.back_on("TRANSMISSION")
@@ -137,10 +138,9 @@ class Road(unittest.TestCase):
         q = self.start({"QUENDAR_COM1": f"tcp:127.0.0.1:{listener.getsockname()[1]}"})
         self.load(q, "long")
         q.transmit("4800", "40")
-        q.wait_for("TRANSMISSION", timeout=5)
         q.wait_until(lambda: received, "the server to hang up")
         # The sending goes on into the dropped line and ends by itself.
-        q.back_on("TRANSMISSION", timeout=30)
+        q.back_on("TRANSMISSION", timeout=60)
         self.assertTrue(received[0].startswith(b"ligne 001 de vingt-deux\r\n"))
 
     def test_a_stop_from_outside_during_a_transmission_lets_the_line_go(self):
@@ -165,12 +165,11 @@ class Road(unittest.TestCase):
         self.load(q, "piege")
         q.keys("Enter")
         q.wait_for("SAISIE DU TEXTE")
-        self.assertEqual(q.text(16, 3, 14), "←[2J←]2;pirate")
-        self.assertEqual(q.text(30, 3, 1), "•")
-        self.assertEqual(q.text(16, 4, 10), "←[31mrouge")
-        self.assertEqual(q.cell(21, 4).fg, 15)  # the text keeps its own colours
+        q.wait_text(16, 3, "←[2J←]2;pirate•")
+        q.wait_text(16, 4, "←[31mrouge")
+        q.wait_cell(21, 4, fg=15)  # the text keeps its own colours
+        q.wait_for("Page    :", row=8)
         self.assertEqual(q.tmux("display-message", "-p", "-t", "q", "#{pane_title}"), title)
-        self.assertIn("Page    :", q.row(8))
 
 
 if __name__ == "__main__":

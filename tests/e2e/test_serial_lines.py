@@ -48,24 +48,35 @@ class Flood:
         self.listener = socket.socket()
         self.listener.bind(("127.0.0.1", 0))
         self.listener.listen(1)
+        self.listener.settimeout(0.1)
         self.line = f"tcp:127.0.0.1:{self.listener.getsockname()[1]}"
         self.sent = 0
-        threading.Thread(target=self.serve, daemon=True).start()
+        self.stopped = threading.Event()
+        self.thread = threading.Thread(target=self.serve, daemon=True)
+        self.thread.start()
 
     def serve(self):
         chunk = b"F" * 65536
-        while True:
+        while not self.stopped.is_set():
             try:
                 conn, _ = self.listener.accept()
-            except OSError:
-                return
-            try:
-                while True:
-                    self.sent += conn.send(chunk)
-            except OSError:
-                conn.close()
+            except socket.timeout:
+                continue
+            conn.settimeout(0.1)
+            with conn:
+                while not self.stopped.is_set():
+                    try:
+                        self.sent += conn.send(chunk)
+                    except socket.timeout:
+                        continue
+                    except OSError:
+                        break
 
     def close(self):
+        # The listener closes only once nothing uses it any more, so that a
+        # later test's socket cannot be taken for it.
+        self.stopped.set()
+        self.thread.join()
         self.listener.close()
 
 
@@ -77,11 +88,11 @@ class SerialLines(unittest.TestCase):
         q.define_and_type("Ligne un")
         return q
 
-    def ends_on_sigterm(self, q):
-        """SIGTERM ends the program at once, terminal restored."""
+    def ends_on(self, q, signum):
+        """The signal ends the program at once, terminal restored."""
         start = time.time()
-        q.signal(signal.SIGTERM)
-        self.assertEqual(q.exit_status(), 128 + signal.SIGTERM)
+        q.signal(signum)
+        self.assertEqual(q.exit_status(), 128 + signum)
         self.assertLess(time.time() - start, 2.5, "answered while the line was awaited, not after")
         self.assertTrue(q.terminal_restored())
 
@@ -95,8 +106,10 @@ class SerialLines(unittest.TestCase):
         return q, server
 
     def test_a_signal_ends_the_program_while_a_connection_is_awaited(self):
-        q, _ = self.awaiting_connection()
-        self.ends_on_sigterm(q)
+        for signum in (signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=signum.name):
+                q, _ = self.awaiting_connection()
+                self.ends_on(q, signum)
 
     def test_keys_typed_while_a_connection_is_awaited_are_kept_and_the_reason_told_at_the_end(self):
         q, server = self.awaiting_connection()
@@ -117,7 +130,7 @@ class SerialLines(unittest.TestCase):
         q.back_on("TRANSMISSION")
         q.transmit("1200", "1")
         q.wait_for("ATTENTE...")
-        self.ends_on_sigterm(q)
+        self.ends_on(q, signal.SIGTERM)
 
     def test_what_is_not_a_terminal_is_refused_with_its_reason(self):
         q = self.start("/dev/zero")

@@ -7,7 +7,6 @@ import socket
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 from quendar_tmux import main_args
@@ -49,10 +48,16 @@ class Server(unittest.TestCase):
     def test_no_go_ahead_and_stop_on_sigterm(self):
         proc, port = start_server("--no-go-ahead")
         with socket.create_connection(("127.0.0.1", port)) as s:
+            self.assertRegex(proc.stdout.readline(), r"^connection from 127\.0\.0\.1:\d+$")
+            # "Never" is told from the default go-ahead, 300 ms after the
+            # connection, only by staying longer.
             s.settimeout(0.5)
             self.assertRaises(socket.timeout, s.recv, 1)
             proc.send_signal(signal.SIGTERM)
             out, _ = proc.communicate(timeout=10)
+            # Whatever the server sent before it stopped comes before the end.
+            s.settimeout(10)
+            self.assertEqual(s.recv(1), b"")
         self.assertEqual(proc.returncode, 0)
         self.assertTrue(out.endswith("connection closed: 0 bytes, 0 lines\nstopped\n"), out)
 

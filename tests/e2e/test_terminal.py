@@ -18,21 +18,28 @@ class Terminal(unittest.TestCase):
     def test_too_small_a_window_says_so_and_comes_back_whole(self):
         q = self.q
         q.keys("BTab", "BTab", "BTab", "Enter")
-        q.wait_for("Quitter QUENDAR ? O/N")
+        q.wait_text(31, 11, "Quitter QUENDAR ? O/N")
+        q.back_on("QUITTER")
         before = q.rows()
-        q.resize(70, 20)
-        q.wait_for("80 × 25")
+        self.show_size(70, 20)
         q.resize(80, 25)
         q.wait_until(lambda: q.rows() == before, "the screen drawn again")
-        # A key typed while the screen cannot be seen waits until it can.
-        q.resize(70, 20)
-        q.wait_for("80 × 25")
+        # A key typed while the screen cannot be seen waits in the terminal
+        # until it can: still unread once the program has twice since
+        # answered a change of size.
+        self.show_size(70, 20)
         q.keys("n")
-        q.settle(0.5)
-        self.assertTrue(any("80 × 25" in r for r in q.rows()))
+        q.wait_until(lambda: q.unread_input() == 1, "the key in the terminal")
+        self.show_size(70, 21)
+        self.show_size(70, 22)
+        self.assertEqual(q.unread_input(), 1)
         q.resize(80, 25)
-        q.wait_for("MENU:")
         q.back_on("SAUVER")
+        q.wait_gone("Quitter QUENDAR ? O/N")
+
+    def show_size(self, width, height):
+        self.q.resize(width, height)
+        self.q.wait_for(f"celui-ci fait {width} × {height}.")
 
     def test_stops_from_outside_restore_the_terminal(self):
         for signum in (signal.SIGTERM, signal.SIGHUP):
@@ -60,7 +67,7 @@ class Terminal(unittest.TestCase):
                 q.keys("Enter")
                 q.wait_for("SAISIE DU TEXTE")
                 q.type("Déjà là")
-                q.wait_until(lambda: "Déjà là" in "".join(q.rows()), "the text typed")
+                q.wait_text(16, 3, "Déjà là")
                 q.signal(signum)
                 self.assertEqual(q.exit_status(), 128 + signum)
                 self.assertTrue(q.terminal_restored())

@@ -46,7 +46,6 @@ class Transmission(unittest.TestCase):
         server.wait_for("connection from 127.0.0.1")
         q.type("z")
         server.wait_for("connection closed: 0 bytes, 0 lines")
-        q.wait_for("MENU:")
         q.back_on("TRANSMISSION")
         self.assertEqual(server.proc.wait(timeout=10), 0)
 
@@ -55,7 +54,7 @@ class Transmission(unittest.TestCase):
         q.define_and_type("x")
         q.transmit("1200", "1")
         q.wait_for("Ouverture COM impossible")
-        self.assertIn("QUENDAR n'arrive pas à établir la communication.", q.row(23))
+        q.wait_for("QUENDAR n'arrive pas à établir la communication.", row=23)
         q.keys("Enter")
         q.back_on("TRANSMISSION")
 

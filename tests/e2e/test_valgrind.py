@@ -9,10 +9,9 @@ from quendar_tmux import Quendar, main_args
 BINARY, _ = main_args()
 
 
-@unittest.skipUnless(shutil.which("valgrind"), "valgrind is not installed")
-@unittest.skipIf(os.environ.get("QUENDAR_SANITIZED"), "the binary is built with sanitizers")
 class Valgrind(unittest.TestCase):
     def test_a_short_session_is_clean(self):
+        self.assertTrue(shutil.which("valgrind"), "valgrind is not installed (scripts/ensure-packages test)")
         wrapper = ["valgrind", "-q", "--error-exitcode=99", "--leak-check=full", "--errors-for-leak-kinds=definite",
                    "--log-file=valgrind.log"]
         q = Quendar(BINARY, wrapper=wrapper).start()
