@@ -139,8 +139,11 @@ class Road(unittest.TestCase):
         self.load(q, "long")
         q.transmit("4800", "40")
         q.wait_until(lambda: received, "the server to hang up")
-        # The sending goes on into the dropped line and ends by itself.
-        q.back_on("TRANSMISSION", timeout=60)
+        # The dropped line stops the sending, and says so.
+        q.wait_for("Transmission interrompue", timeout=30)
+        self.assertIn("La liaison avec le serveur a été coupée.", q.row(23))
+        q.keys("Enter")
+        q.back_on("TRANSMISSION")
         self.assertTrue(received[0].startswith(b"ligne 001 de vingt-deux\r\n"))
 
     def test_a_stop_from_outside_during_a_transmission_lets_the_line_go(self):

@@ -49,6 +49,19 @@ class Transmission(unittest.TestCase):
         q.back_on("TRANSMISSION")
         self.assertEqual(server.proc.wait(timeout=10), 0)
 
+    def test_server_that_hangs_up_mid_text_is_reported(self):
+        server = StandInServer("--hang-up-after", "3")
+        self.addCleanup(server.close)
+        q = self.start(server.line)
+        q.define_and_type("Un texte")
+        q.transmit("1200", "100")
+        server.wait_for("hanging up after 3 lines")
+        q.wait_for("Transmission interrompue", timeout=20)
+        self.assertIn("La liaison avec le serveur a été coupée.", q.row(23))
+        q.keys("Enter")
+        q.back_on("TRANSMISSION")
+        self.assertEqual(server.proc.wait(timeout=10), 0)
+
     def test_refused_connection(self):
         q = self.start(f"tcp:127.0.0.1:{free_port()}")
         q.define_and_type("x")
