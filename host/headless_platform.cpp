@@ -82,15 +82,16 @@ std::unique_ptr<pc::SerialLine> HeadlessPlatform::OpenSerialLine(int comNumber) 
 
 void HeadlessPlatform::WriteError(std::string_view text) {
   // Line ends stay line ends; the rest as the screen would show it.
-  std::string out;
+  std::string utf8;
   for (char c : text) {
     const auto byte = static_cast<std::uint8_t>(c);
     if (byte < 0x20) {
-      out += c;
+      utf8 += c;
     } else {
-      AppendUtf8(out, Cp437ToUnicode(byte));
+      AppendUtf8(utf8, Cp437ToUnicode(byte));
     }
   }
+  const std::string out = TerminalText(utf8, Chars);
   for (std::size_t done = 0; done < out.size();) {
     const long written = ::write(STDERR_FILENO, out.data() + done, out.size() - done);
     if (written < 0 && errno == EINTR) continue;
@@ -105,10 +106,11 @@ void HeadlessPlatform::Terminate(int status, const std::vector<std::string>& lin
                                  const std::vector<std::string>& errors) {
   Disk.DiscardAll();  // a save cut short by a stop leaves no hidden file
   SerialDevice::GiveAllBack();
-  for (const std::string& line : lines) std::printf("%s\n", Cp437ToUtf8(line).c_str());
+  for (const std::string& line : lines) std::printf("%s\n", TerminalText(Cp437ToUtf8(line), Chars).c_str());
   std::fflush(stdout);
-  for (const std::string& line : errors) std::fprintf(stderr, "%s\n", Cp437ToUtf8(line).c_str());
-  for (const std::string& refusal : Lines.Refusals()) std::fprintf(stderr, "quendar: %s\n", refusal.c_str());
+  for (const std::string& line : errors) std::fprintf(stderr, "%s\n", TerminalText(Cp437ToUtf8(line), Chars).c_str());
+  for (const std::string& refusal : Lines.Refusals())
+    std::fprintf(stderr, "quendar: %s\n", TerminalText(refusal, Chars).c_str());
   std::_Exit(status);
 }
 

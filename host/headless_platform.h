@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/charset.h"
 #include "host/event_loop.h"
 #include "host/linux_files.h"
 #include "host/serial_lines.h"
@@ -53,6 +54,8 @@ class HeadlessPlatform : public pc::Platform {
   // chain lets go of what the program took.
   virtual void HandleSignal(pc::Machine& machine, int signal);
 
+  // The terminal's character set, in which every message is written.
+  const Charset Chars = TerminalCharset();
   EventLoop Loop;
   SerialLines Lines{Loop};  // with the reason of each port that did not open
   pc::Machine* Waiting = nullptr;  // the machine in Wait, whose input the loop's handlers take

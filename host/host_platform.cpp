@@ -9,7 +9,6 @@
 #include <variant>
 
 #include "host/cp437.h"
-#include "host/serial_device.h"
 #include "pc/exit_chain.h"
 #include "pc/machine.h"
 
@@ -18,6 +17,8 @@ namespace {
 
 constexpr int NeededColumns = pc::ScreenColumns;
 constexpr int NeededRows = pc::ScreenLines;
+// How long a window that was asked to grow may take to do it.
+constexpr int GrowWaitMs = 1000;
 
 bool EnvironmentFlag(const char* name) {
   const char* value = std::getenv(name);
@@ -29,11 +30,17 @@ bool EnvironmentFlag(const char* name) {
 bool HostPlatform::Start(std::string& error) {
   Colour = TerminalHasColour();
   MouseEnabled = EnvironmentFlag("QUENDAR_MOUSE");
-  if (!CatchSignals({SIGWINCH, SIGCONT}, error)) return false;
-  if (!Tty.Open(MouseEnabled, error)) return false;
+  Writer = AnsiWriter(Chars);
+  Parser = InputParser(Chars, &ShiftKeys);
+  if (!CatchSignals({SIGWINCH, SIGCONT, SIGTSTP}, error)) return false;
+  if (!Tty.Open(MouseEnabled, error)) {
+    error = TerminalText(error, Chars);
+    return false;
+  }
   // An exception that nobody catches is the program's fatal run-time error:
   // its exit handlers let go of what it took, as at every end.
   Terminal::BeforeFatalEnd(pc::RunExitChain);
+  Tty.AskForSize(NeededColumns, NeededRows, GrowWaitMs);
   CheckSize();
   return true;
 }
@@ -77,23 +84,35 @@ void HostPlatform::Deliver(pc::Machine& machine, const InputEvent& event) {
 void HostPlatform::HandleSignal(pc::Machine& machine, int signal) {
   switch (signal) {
     case SIGWINCH:
-      CheckSize();
-      Writer.Invalidate();
-      if (LargeEnough) Present(machine.Video);
+      Redraw(machine);
+      break;
+    case SIGTSTP:
+      // Stopped from outside (Ctrl-Z typed is a key): the shell gets its
+      // terminal back while the program is stopped. SIGSTOP, as a
+      // SIGTSTP would be ignored in a process group without a shell;
+      // SIGCONT then takes the terminal again.
+      Tty.Suspend();
+      std::raise(SIGSTOP);
       break;
     case SIGCONT:
+      // The window may have changed while the program was stopped.
       Tty.Resume();
-      Writer.Invalidate();
-      Present(machine.Video);
+      Redraw(machine);
       break;
     default: HeadlessPlatform::HandleSignal(machine, signal);
   }
 }
 
+void HostPlatform::Redraw(pc::Machine& machine) {
+  CheckSize();
+  Writer.Invalidate();
+  if (LargeEnough) Present(machine.Video);
+}
+
 void HostPlatform::CheckSize() {
   int columns = 0, rows = 0;
   LargeEnough = !Tty.Size(columns, rows) || (columns >= NeededColumns && rows >= NeededRows);
-  if (!LargeEnough) Tty.Write(SizeNotice(columns, rows));
+  if (!LargeEnough) Tty.Write(SizeNotice(columns, rows, Chars));
   // Keys typed while the screen cannot be seen wait in the terminal until
   // it can, rather than editing the text blind.
   if (LargeEnough) {

@@ -33,8 +33,11 @@ class HostPlatform : public HeadlessPlatform {
   // Whether the terminal is large enough (LargeEnough); shows the message
   // and holds the keys back when not.
   void CheckSize();
+  // The whole screen again, or the notice when the terminal is too small.
+  void Redraw(pc::Machine& machine);
 
   Terminal Tty;
+  ConsoleShiftKeys ShiftKeys;
   AnsiWriter Writer;
   InputParser Parser;
   bool Colour = true;

@@ -44,7 +44,7 @@ class PageEditor(unittest.TestCase):
         q.keys("Enter")
         q.wait_for("SAISIE DU TEXTE")
         self.wait_counters(1, 1, 1)
-        q.wait_text(57, 19, "↑↓→← ,Home, Fin,")
+        q.wait_text(57, 19, q.shown("↑↓→← ,Home, Fin,"))
         q.wait_cell(68, 22, fg=14, bg=6, blink=True)
         q.wait_text(68, 15, "SANSNOM")
 

@@ -168,8 +168,8 @@ class Road(unittest.TestCase):
         self.load(q, "piege")
         q.keys("Enter")
         q.wait_for("SAISIE DU TEXTE")
-        q.wait_text(16, 3, "←[2J←]2;pirate•")
-        q.wait_text(16, 4, "←[31mrouge")
+        q.wait_text(16, 3, q.shown("←[2J←]2;pirate•"))
+        q.wait_text(16, 4, q.shown("←[31mrouge"))
         q.wait_cell(21, 4, fg=15)  # the text keeps its own colours
         q.wait_for("Page    :", row=8)
         self.assertEqual(q.tmux("display-message", "-p", "-t", "q", "#{pane_title}"), title)

@@ -214,7 +214,8 @@ class SerialDevice(unittest.TestCase):
         self.assertEqual(self.pty.read(10), b"Ligne un\r\n")
         q.back_on("TRANSMISSION", timeout=20)
         q.wait_until(lambda: self.pty.settings() == self.pty.own, "the device's own settings back")
-        with open(trace) as f:
+        # strace speaks the locale's language and character set.
+        with open(trace, errors="replace") as f:
             calls = f.read().splitlines()
         opened = [c for c in calls if f'"{self.pty.name}"' in c and "= -1" not in c]
         self.assertEqual(len(opened), 1, opened)
