@@ -268,15 +268,19 @@ std::u32string Digits(int n) {
 }  // namespace
 
 std::string SizeNotice(int columns, int rows, Charset charset) {
-  const std::u32string text = U"QUENDAR a besoin d'un terminal d'au moins 80 × 25 caractères ; celui-ci fait " +
-                              Digits(columns) + U" × " + Digits(rows) + U".";
+  // No-break spaces keep a size and the " ;" whole on one line; they are
+  // written as plain spaces.
+  constexpr char32_t Glue = U'\u00A0';
+  const std::u32string text = U"QUENDAR a besoin d'un terminal d'au moins 80\u00A0×\u00A025 caractères\u00A0; "
+                              U"celui-ci fait " +
+                              Digits(columns) + Glue + U"×" + Glue + Digits(rows) + U".";
   std::vector<std::u32string> lines = WrapWords(text, static_cast<std::size_t>(std::max(columns, 1)));
   // A line feed on the last row would scroll the first lines away.
   lines.resize(std::min(lines.size(), static_cast<std::size_t>(std::max(rows, 1))));
   std::string bytes = "\x1b[m\x1b[2J\x1b[H\x1b[?25l";
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) bytes += "\r\n";
-    for (char32_t c : lines[i]) AppendText(bytes, c, charset);
+    for (char32_t c : lines[i]) AppendText(bytes, c == Glue ? U' ' : c, charset);
   }
   return bytes;
 }

@@ -222,7 +222,7 @@ TEST(SizeNotice, FitsTheTerminalAndNamesBothSizes) {
   struct Size {
     int Columns, Rows;
   };
-  for (Size size : {Size{79, 25}, Size{80, 24}, Size{40, 10}, Size{25, 8}, Size{10, 30}}) {
+  for (Size size : {Size{79, 25}, Size{80, 24}, Size{60, 20}, Size{40, 10}, Size{25, 8}, Size{10, 30}}) {
     std::vector<std::u32string> lines = NoticeLines(host::SizeNotice(size.Columns, size.Rows));
     ASSERT_LE(lines.size(), static_cast<std::size_t>(size.Rows));
     // Lines break where spaces were: joined again, they give the text.
@@ -234,6 +234,12 @@ TEST(SizeNotice, FitsTheTerminalAndNamesBothSizes) {
     EXPECT_NE(text.find(U"80 \u00D7 25"), std::u32string::npos) << size.Columns << "x" << size.Rows;
     EXPECT_NE(text.find(Wide(std::to_string(size.Columns)) + U" \u00D7 " + Wide(std::to_string(size.Rows))),
               std::u32string::npos)
+        << size.Columns << "x" << size.Rows;
+    // A size is never cut in two, nor does a line start with the ";".
+    const std::u32string current = Wide(std::to_string(size.Columns)) + U" \u00D7 " + Wide(std::to_string(size.Rows));
+    EXPECT_TRUE(std::ranges::any_of(lines, [&](const std::u32string& line) { return line.find(current) != line.npos; }))
+        << size.Columns << "x" << size.Rows;
+    EXPECT_TRUE(std::ranges::none_of(lines, [](const std::u32string& line) { return line.starts_with(U";"); }))
         << size.Columns << "x" << size.Rows;
   }
 }
