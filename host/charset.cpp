@@ -104,10 +104,26 @@ Charset CharsetNamed(std::string_view codeset) {
   return Charset::Ascii;
 }
 
+namespace {
+
+// The character set that a locale's name gives: "UTF-8" of "fr_FR.UTF-8@euro".
+std::string_view CodesetOfName(std::string_view locale) {
+  const std::size_t dot = locale.find('.');
+  if (dot == std::string_view::npos) return {};
+  const std::string_view codeset = locale.substr(dot + 1);
+  return codeset.substr(0, codeset.find('@'));
+}
+
+}  // namespace
+
 Charset TerminalCharset() {
   if (const char* chosen = std::getenv("QUENDAR_CHARSET"); chosen && *chosen) return CharsetNamed(chosen);
-  std::setlocale(LC_CTYPE, "");
-  return CharsetNamed(::nl_langinfo(CODESET));
+  if (std::setlocale(LC_CTYPE, "")) return CharsetNamed(::nl_langinfo(CODESET));
+  // A locale that is not installed here (a French user's fr_FR.UTF-8 passed
+  // on by ssh, say) still says what the terminal speaks, as tmux reads it.
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"})
+    if (const char* name = std::getenv(variable); name && *name) return CharsetNamed(CodesetOfName(name));
+  return Charset::Ascii;
 }
 
 std::array<TerminalByte, 256> ScreenBytes(Charset charset) {

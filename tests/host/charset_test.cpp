@@ -40,6 +40,9 @@ TEST(Charset, TheLocaleDecidesUnlessOverridden) {
       {"C", nullptr, Charset::Ascii},       {"POSIX", nullptr, Charset::Ascii},
       {"C", "utf-8", Charset::Utf8},        {"C", "latin1", Charset::Latin1},
       {"C", "", Charset::Ascii},
+      // Locales that are not installed: the character set in their name.
+      {"xx_XX.UTF-8", nullptr, Charset::Utf8},  {"xx_XX.ISO-8859-15@euro", nullptr, Charset::Latin9},
+      {"xx_XX", nullptr, Charset::Ascii},       {"xx_XX.UTF-8", "latin1", Charset::Latin1},
   };
   if (latin1) {
     cases.push_back({"fr_FR.ISO-8859-1", nullptr, Charset::Latin1});
