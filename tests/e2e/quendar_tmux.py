@@ -21,6 +21,8 @@ TIMEOUT = 15.0
 # How often a wait looks at the screen again.
 POLL = 0.02
 SESSIONS = itertools.count()
+# What the pane shows after all that the program wrote when it ended.
+ENDED = "[the program has ended]"
 
 # DOS colours in the order of the ANSI palette the terminal writer uses.
 ANSI_TO_DOS = [0, 4, 2, 6, 1, 5, 3, 7]
@@ -56,7 +58,7 @@ class Quendar:
                 os.remove(path)
         exports = " ".join(f"{k}={shlex_quote(v)}" for k, v in self.env.items())
         script = (f"stty -g > .stty.before; env {exports} {self.wrapper} {shlex_quote(self.binary)}; "
-                  f"echo $? > .status; stty -g > .stty.after; exec sleep 600")
+                  f"echo $? > .status; stty -g > .stty.after; echo {shlex_quote(ENDED)}; exec sleep 600")
         self.tmux("new-session", "-d", "-x", str(self.width), "-y", str(self.height),
                   "-s", "q", "-c", self.dir, "bash", "--norc", "--noprofile", "-c", script)
         return self
@@ -254,6 +256,11 @@ class Quendar:
         path = os.path.join(self.dir, ".status")
         self.wait_until(lambda: os.path.exists(path) and read(path).strip() != "", "the program to end", timeout)
         return int(read(path).strip())
+
+    def last_words(self):
+        """The screen once the program has ended, with all it wrote then."""
+        self.wait_for(ENDED)
+        return "\n".join(self.rows())
 
     def terminal_restored(self):
         after = os.path.join(self.dir, ".stty.after")
