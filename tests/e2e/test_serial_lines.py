@@ -12,7 +12,7 @@ import threading
 import time
 import unittest
 
-from quendar_tmux import Quendar, main_args
+from quendar_tmux import TIMEOUT, Quendar, main_args
 
 BINARY, _ = main_args()
 
@@ -50,7 +50,8 @@ class Flood:
         self.listener.listen(1)
         self.line = f"tcp:127.0.0.1:{self.listener.getsockname()[1]}"
         self.sent = 0
-        threading.Thread(target=self.serve, daemon=True).start()
+        self.thread = threading.Thread(target=self.serve, daemon=True)
+        self.thread.start()
 
     def serve(self):
         chunk = b"F" * 65536
@@ -59,13 +60,20 @@ class Flood:
                 conn, _ = self.listener.accept()
             except OSError:
                 return
-            try:
-                while True:
-                    self.sent += conn.send(chunk)
-            except OSError:
-                conn.close()
+            with conn:
+                try:
+                    while True:
+                        self.sent += conn.send(chunk)
+                except OSError:
+                    pass
 
     def close(self):
+        # The thread must be gone before the listener's descriptor is
+        # closed: a later socket would get its number, and the thread
+        # would accept the connections meant for that one.
+        self.listener.shutdown(socket.SHUT_RDWR)
+        self.thread.join(TIMEOUT)
+        assert not self.thread.is_alive(), "the flooding server is still sending"
         self.listener.close()
 
 
@@ -78,11 +86,9 @@ class SerialLines(unittest.TestCase):
         return q
 
     def ends_on_sigterm(self, q):
-        """SIGTERM ends the program at once, terminal restored."""
-        start = time.time()
+        """SIGTERM ends the program, terminal restored."""
         q.signal(signal.SIGTERM)
         self.assertEqual(q.exit_status(), 128 + signal.SIGTERM)
-        self.assertLess(time.time() - start, 2.5, "answered while the line was awaited, not after")
         self.assertTrue(q.terminal_restored())
 
     def awaiting_connection(self):
@@ -97,6 +103,9 @@ class SerialLines(unittest.TestCase):
     def test_a_signal_ends_the_program_while_a_connection_is_awaited(self):
         q, _ = self.awaiting_connection()
         self.ends_on_sigterm(q)
+        # Answered while the line was awaited, not after: the end of the
+        # wait would have been told.
+        self.assertNotIn("pas de réponse", q.last_words())
 
     def test_keys_typed_while_a_connection_is_awaited_are_kept_and_the_reason_told_at_the_end(self):
         q, server = self.awaiting_connection()
@@ -192,8 +201,8 @@ class SerialDevice(unittest.TestCase):
         self.assertEqual(q.exit_status(), 128 + signal.SIGTERM)
         self.assertEqual(self.pty.settings(), self.pty.own)
 
-    @unittest.skipUnless(shutil.which("strace"), "strace is not installed")
     def test_the_device_gets_the_final_settings_alone_then_its_own_back(self):
+        self.assertTrue(shutil.which("strace"), "strace is not installed (scripts/ensure-packages test)")
         trace = os.path.join(tempfile.mkdtemp(prefix="quendar-e2e-strace-"), "trace")
         q = self.start(wrapper=("strace", "-f", "-e", "trace=openat,ioctl", "-o", trace))
         self.assert_programmed()
