@@ -6,12 +6,31 @@
 
 #include "app/command_line.h"
 #include "app/main_menu.h"
+#include "app/send_command.h"
+#include "host/headless_platform.h"
 #include "host/host_platform.h"
 #include "host/serial_lines.h"
+#include "pc/exit_chain.h"
 #include "pc/machine.h"
 #include "quendar_version.h"
 
 namespace {
+
+// quendar --send FILE --port N ...: the sending on a machine without a
+// terminal, whose disk is the file's folder.
+int RunSendCommand(const app::SendOptions& options) {
+  const std::size_t slash = options.File.rfind('/');
+  host::HeadlessPlatform platform(slash == std::string::npos ? "." : options.File.substr(0, slash + 1));
+  std::string error;
+  if (!platform.Start(error)) {
+    std::fprintf(stderr, "quendar : %s\n", error.c_str());
+    return 1;
+  }
+  pc::Machine machine(platform);
+  pc::SetCurrent(&machine);
+  app::StartModules();
+  pc::Halt(app::RunSend(options));
+}
 
 int RunScreen() {
   host::HostPlatform platform;
@@ -59,6 +78,7 @@ int main(int argc, char** argv) {
     case app::CommandKind::Ports:
       return ShowPorts();
     case app::CommandKind::Send:
+      return RunSendCommand(command.Send);
     case app::CommandKind::Wrong:
       break;
   }

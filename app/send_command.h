@@ -25,7 +25,8 @@ enum SendStatus : int {
 
 // Loads the file, waits for the go-ahead, sends the text as the
 // transmission dialog does, shows the progress on standard error; returns
-// the exit status.
+// the exit status. It runs on the current machine, whose platform has no
+// terminal, once the modules have started; the file's folder is its disk.
 int RunSend(const SendOptions& options);
 
 }  // namespace app

@@ -41,8 +41,6 @@ bool TextEmpty() {
   return std::all_of(TextLines.begin() + 1, TextLines.end(), [](const std::string& line) { return line.empty(); });
 }
 
-int PageOfLine(int line) { return (line - 1) / LinesPerPage + 1; }
-int PositionOfLine(int line) { return (line - 1) % LinesPerPage + 1; }
 int LineAt(int page, int position) { return LinesPerPage * (page - 1) + position; }
 
 int WholePages(int count) {

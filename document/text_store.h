@@ -34,8 +34,6 @@ bool TextChanged();
 bool TextEmpty();
 
 // Page arithmetic, with LinesPerPage lines a page.
-int PageOfLine(int line);
-int PositionOfLine(int line);
 int LineAt(int page, int position);
 // A count rounded up to whole pages.
 int WholePages(int count);

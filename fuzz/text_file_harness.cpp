@@ -44,7 +44,7 @@ std::optional<std::string> Load(test::TestMachine& machine, const std::string& n
   }
   // The Esc was not needed when the load went through.
   machine.Platform.Script.clear();
-  machine.Machine.Keys.Clear();
+  machine.Machine.Keys = pc::Keyboard{};
   return test::StoreProblem();
 }
 

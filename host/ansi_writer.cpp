@@ -13,7 +13,7 @@ using Rendition = AnsiWriter::Rendition;
 constexpr std::array<std::uint8_t, 8> AnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
 struct Look {
-  char32_t Glyph;
+  std::uint8_t Char;  // of code page 437
   Rendition Style;
 };
 
@@ -23,7 +23,7 @@ Look ColourLook(pc::Cell cell) {
   style.Foreground = foreground < 8 ? 30 + AnsiColour[foreground] : 90 + AnsiColour[foreground - 8];
   style.Background = 40 + AnsiColour[(cell.Attr >> 4) & 0x07];
   style.Blink = (cell.Attr & 0x80) != 0;
-  return {Cp437ToUnicode(cell.Char), style};
+  return {cell.Char, style};
 }
 
 // A monochrome adapter has no colours. Foreground and background both 0
@@ -33,15 +33,21 @@ Look ColourLook(pc::Cell cell) {
 Look MonoLook(pc::Cell cell) {
   Rendition style;
   int colours = cell.Attr & 0x77;
-  if (colours == 0x00) return {U' ', style};
+  if (colours == 0x00) return {' ', style};
   style.Reverse = colours == 0x70;
   style.Underline = (cell.Attr & 0x07) == 1;
   style.Bold = (cell.Attr & 0x08) != 0;
   style.Blink = (cell.Attr & 0x80) != 0;
-  return {Cp437ToUnicode(cell.Char), style};
+  return {cell.Char, style};
 }
 
-Look LookOf(pc::Cell cell, bool mono) { return mono ? MonoLook(cell) : ColourLook(cell); }
+// In a one-byte character set (bytes, else null) a full block is a space
+// in reverse video.
+Look LookOf(pc::Cell cell, bool mono, const std::array<TerminalByte, 256>* bytes) {
+  Look look = mono ? MonoLook(cell) : ColourLook(cell);
+  if (bytes && (*bytes)[look.Char].Reverse) look.Style.Reverse = !look.Style.Reverse;
+  return look;
+}
 
 // A control sequence whose one parameter defaults to 1.
 std::string CsiCount(int count, char final) {
@@ -100,6 +106,10 @@ std::string SgrChange(const Rendition& from, const Rendition& to) {
 
 }  // namespace
 
+AnsiWriter::AnsiWriter(Charset charset) : Chars(charset) {
+  if (charset != Charset::Utf8) Bytes = ScreenBytes(charset);
+}
+
 std::string AnsiWriter::Update(const pc::VideoMemory& video) {
   std::string out;
   if (video.Mono != Mono) Known = false;
@@ -111,6 +121,7 @@ std::string AnsiWriter::Update(const pc::VideoMemory& video) {
     At.reset();
     BlockCursor.reset();
     CursorVisible.reset();
+    InGraphics.reset();
     Mono = video.Mono;
   }
   for (int row = 1; row <= pc::ScreenLines; ++row)
@@ -125,10 +136,10 @@ std::string AnsiWriter::Update(const pc::VideoMemory& video) {
 }
 
 void AnsiWriter::DrawCell(const pc::VideoMemory& video, int column, int row, std::string& out) {
-  Look look = LookOf(video.Get(column, row), Mono);
+  Look look = LookOf(video.Get(column, row), Mono, OneByte());
   MoveTo(video, column, row, out);
   SetRendition(look.Style, out);
-  AppendUtf8(out, look.Glyph);
+  AppendGlyph(look.Char, true, out);
   // With autowrap off the cursor stays on the last column.
   At->Column = std::min(column + 1, pc::ScreenColumns);
 }
@@ -142,18 +153,31 @@ void AnsiWriter::MoveTo(const pc::VideoMemory& video, int column, int row, std::
 }
 
 std::optional<std::string> AnsiWriter::Rewrite(const pc::VideoMemory& video, int column, int row,
-                                               std::size_t limit) const {
+                                               std::size_t limit) {
   if (!At || At->Row != row || At->Column >= column) return std::nullopt;
   // Every cell before the one being drawn is already what video holds, so
   // writing it again changes nothing on the screen.
   std::string bytes;
   for (int c = At->Column; c < column; ++c) {
-    Look look = LookOf(video.Get(c, row), Mono);
-    if (look.Style != Current) return std::nullopt;
-    AppendUtf8(bytes, look.Glyph);
-    if (bytes.size() >= limit) return std::nullopt;
+    Look look = LookOf(video.Get(c, row), Mono, OneByte());
+    if (look.Style != Current || !AppendGlyph(look.Char, false, bytes) || bytes.size() >= limit) return std::nullopt;
   }
   return bytes;
+}
+
+bool AnsiWriter::AppendGlyph(std::uint8_t byte, bool maySwitch, std::string& out) {
+  if (Chars == Charset::Utf8) {
+    AppendUtf8(out, Cp437ToUnicode(byte));
+    return true;
+  }
+  const TerminalByte shown = Bytes[byte];
+  if (InGraphics != shown.Graphics) {
+    if (!maySwitch) return false;
+    out += shown.Graphics ? "\x1b(0" : "\x1b(B";
+    InGraphics = shown.Graphics;
+  }
+  out += shown.Byte;
+  return true;
 }
 
 void AnsiWriter::SetRendition(const Rendition& wanted, std::string& out) {

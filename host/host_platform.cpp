@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +9,6 @@
 #include <variant>
 
 #include "host/cp437.h"
-#include "host/serial_device.h"
 #include "pc/exit_chain.h"
 #include "pc/machine.h"
 
@@ -19,20 +17,8 @@ namespace {
 
 constexpr int NeededColumns = pc::ScreenColumns;
 constexpr int NeededRows = pc::ScreenLines;
-
-// Every signal whose default would end the program, which ends it in
-// order instead (the exit chain, the terminal given back, 128 + n); the
-// program's own faults (SIGSEGV, SIGABRT...) are the terminal's fatal path.
-constexpr int StopSignals[] = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
-                               SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,  SIGIO,   SIGSTKFLT};
-
-bool InstallStopSignals(SignalPipe& signals) {
-  for (int signal : StopSignals)
-    if (!signals.Install({signal})) return false;
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
-    if (!signals.Install({signal})) return false;
-  return true;
-}
+// How long a window that was asked to grow may take to do it.
+constexpr int GrowWaitMs = 1000;
 
 bool EnvironmentFlag(const char* name) {
   const char* value = std::getenv(name);
@@ -44,38 +30,25 @@ bool EnvironmentFlag(const char* name) {
 bool HostPlatform::Start(std::string& error) {
   Colour = TerminalHasColour();
   MouseEnabled = EnvironmentFlag("QUENDAR_MOUSE");
-  if (!InstallStopSignals(Signals) || !Signals.Install({SIGWINCH, SIGCONT})) {
-    error = "impossible d'intercepter les signaux";
+  Writer = AnsiWriter(Chars);
+  Parser = InputParser(Chars, &ShiftKeys);
+  if (!CatchSignals({SIGWINCH, SIGCONT, SIGTSTP}, error)) return false;
+  if (!Tty.Open(MouseEnabled, error)) {
+    error = TerminalText(error, Chars);
     return false;
   }
-  std::signal(SIGPIPE, SIG_IGN);  // a line that hangs up answers with an error instead
-  std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit fails the write, as a full disk does
-  if (!Tty.Open(MouseEnabled, error)) return false;
   // An exception that nobody catches is the program's fatal run-time error:
   // its exit handlers let go of what it took, as at every end.
   Terminal::BeforeFatalEnd(pc::RunExitChain);
-  Loop.Watch(Signals.Fd(), [this] {
-    if (Waiting) HandleSignals(*Waiting);
-  });
+  Tty.AskForSize(NeededColumns, NeededRows, GrowWaitMs);
   CheckSize();
   return true;
 }
 
-std::uint64_t HostPlatform::NowMs() {
-  using namespace std::chrono;
-  return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
 void HostPlatform::Wait(pc::Machine& machine, std::uint64_t deadlineMs) {
-  Waiting = &machine;
-  deadlineMs = std::min(deadlineMs, Parser.Deadline());
-  const std::uint64_t now = NowMs();
-  int timeout = -1;
-  if (deadlineMs != pc::NoDeadline) timeout = deadlineMs <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(deadlineMs - now, 60000));
-  Loop.RunOnce(timeout);
+  HeadlessPlatform::Wait(machine, std::min(deadlineMs, Parser.Deadline()));
   if (Parser.Deadline() <= NowMs())
     for (const InputEvent& event : Parser.Expire(NowMs())) Deliver(machine, event);
-  Waiting = nullptr;
 }
 
 void HostPlatform::ReadTerminal(pc::Machine& machine) {
@@ -108,30 +81,38 @@ void HostPlatform::Deliver(pc::Machine& machine, const InputEvent& event) {
     machine.Mouse.SetButton(mouse.Button, mouse.What == MouseReport::Action::Press);
 }
 
-void HostPlatform::HandleSignals(pc::Machine& machine) {
-  for (int signal : Signals.Take()) {
-    switch (signal) {
-      case SIGWINCH:
-        CheckSize();
-        Writer.Invalidate();
-        if (LargeEnough) Present(machine.Video);
-        break;
-      case SIGCONT:
-        Tty.Resume();
-        Writer.Invalidate();
-        Present(machine.Video);
-        break;
-      default:
-        // An orderly stop: the exit chain lets go of what the program took.
-        pc::Stop(128 + signal);
-    }
+void HostPlatform::HandleSignal(pc::Machine& machine, int signal) {
+  switch (signal) {
+    case SIGWINCH:
+      Redraw(machine);
+      break;
+    case SIGTSTP:
+      // Stopped from outside (Ctrl-Z typed is a key): the shell gets its
+      // terminal back while the program is stopped. SIGSTOP, as a
+      // SIGTSTP would be ignored in a process group without a shell;
+      // SIGCONT then takes the terminal again.
+      Tty.Suspend();
+      std::raise(SIGSTOP);
+      break;
+    case SIGCONT:
+      // The window may have changed while the program was stopped.
+      Tty.Resume();
+      Redraw(machine);
+      break;
+    default: HeadlessPlatform::HandleSignal(machine, signal);
   }
+}
+
+void HostPlatform::Redraw(pc::Machine& machine) {
+  CheckSize();
+  Writer.Invalidate();
+  if (LargeEnough) Present(machine.Video);
 }
 
 void HostPlatform::CheckSize() {
   int columns = 0, rows = 0;
   LargeEnough = !Tty.Size(columns, rows) || (columns >= NeededColumns && rows >= NeededRows);
-  if (!LargeEnough) Tty.Write(SizeNotice(columns, rows));
+  if (!LargeEnough) Tty.Write(SizeNotice(columns, rows, Chars));
   // Keys typed while the screen cannot be seen wait in the terminal until
   // it can, rather than editing the text blind.
   if (LargeEnough) {
@@ -154,29 +135,10 @@ void HostPlatform::Tone(unsigned hz) {
   Sounding = hz != 0;
 }
 
-std::unique_ptr<pc::SerialLine> HostPlatform::OpenSerialLine(int comNumber) {
-  // A connection may take seconds: signals and keys are answered meanwhile.
-  pc::Machine* const waiting = std::exchange(Waiting, &pc::Current());
-  std::unique_ptr<pc::SerialLine> line = Lines.Open(comNumber);
-  Waiting = waiting;
-  return line;
-}
-
 void HostPlatform::Terminate(int status, const std::vector<std::string>& lines,
                              const std::vector<std::string>& errors) {
-  Disk.DiscardAll();  // a save cut short by a stop leaves no hidden file
   Tty.Close();
-  SerialDevice::GiveAllBack();
-  for (const std::string& line : lines) std::printf("%s\n", Cp437ToUtf8(line).c_str());
-  std::fflush(stdout);
-  for (const std::string& line : errors) std::fprintf(stderr, "%s\n", Cp437ToUtf8(line).c_str());
-  for (const std::string& refusal : Lines.Refusals()) std::fprintf(stderr, "quendar: %s\n", refusal.c_str());
-  std::_Exit(status);
-}
-
-std::string HostPlatform::HomeDirectory() {
-  const char* home = std::getenv("HOME");
-  return home ? home : "";
+  HeadlessPlatform::Terminate(status, lines, errors);
 }
 
 }  // namespace host

@@ -269,7 +269,15 @@ InputParser::Step InputParser::ParseOne(std::string_view input, bool flush) cons
   auto byte = static_cast<std::uint8_t>(input[0]);
   if (byte == 0x1B) return ParseEscape(input, flush);
   if (byte < 0x80) return Step{1, PlainKey(byte)};
+  if (Chars == Charset::Latin1 || Chars == Charset::Latin9) return ParseByte(byte);
   return ParseUtf8(input);
+}
+
+InputParser::Step InputParser::ParseByte(std::uint8_t byte) const {
+  // A C1 control is no character: dropped.
+  std::optional<char32_t> character = ByteCharacter(byte, Chars);
+  if (!character) return Step{1};
+  return Step{1, Typed{TypedCp437(*character)}};
 }
 
 InputParser::Step InputParser::SkipDiscarded(std::string_view input) {
@@ -425,6 +433,13 @@ std::optional<MouseReport> InputParser::DecodeMouse(int code, int column, int ro
   }
 }
 
+int InputParser::HeldModifiers() {
+  std::optional<std::uint8_t> held = ShiftState ? ShiftState->Held() : std::nullopt;
+  if (!held) return 0;
+  return ((*held & ConsoleShift) ? ShiftBit : 0) | ((*held & ConsoleCtrl) ? CtrlBit : 0) |
+         ((*held & ConsoleAlt) ? AltBit : 0);
+}
+
 void InputParser::Take(const Step& step, bool escaped, std::vector<InputEvent>& events) {
   if (auto* mark = std::get_if<PasteMark>(&step.What)) {
     InPaste = *mark == PasteMark::Start;
@@ -433,9 +448,12 @@ void InputParser::Take(const Step& step, bool escaped, std::vector<InputEvent>& 
   // Pasted text types as keys; what looks like a key sequence in it is not.
   if (InPaste && escaped) return;
   if (auto* key = std::get_if<pc::Keystroke>(&step.What)) {
-    events.push_back(*key);
+    // The console's Shift-Tab is a Tab with Shift down.
+    const bool shiftTab = *key == Tab && !escaped && (HeldModifiers() & ShiftBit);
+    events.push_back(shiftTab ? ShiftTab : *key);
   } else if (auto* special = std::get_if<Special>(&step.What)) {
-    events.push_back(Extended(special->Which, special->Modifiers));
+    const int modifiers = special->Modifiers != 0 ? special->Modifiers : HeldModifiers();
+    events.push_back(Extended(special->Which, modifiers));
   } else if (auto* typed = std::get_if<Typed>(&step.What)) {
     if (typed->Bytes.empty()) events.push_back(Untypable{});
     for (char byte : typed->Bytes) events.push_back(TypedKey(static_cast<std::uint8_t>(byte)));

@@ -1,6 +1,5 @@
 #include "host/terminal.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "host/cp437.h"
+#include "host/terminfo.h"
 
 namespace host {
 namespace {
@@ -25,9 +25,11 @@ namespace {
 // with async-signal-safe calls only.
 termios SavedTermios;
 volatile std::sig_atomic_t Taken = 0;
-int SavedInputFlags = 0;
 char RestoreSequence[128];
 std::size_t RestoreLength = 0;
+// The window's own size, when it was asked to grow and did.
+char SizeBackSequence[32];
+std::size_t SizeBackLength = 0;
 
 constexpr std::size_t MaxReadAtOnce = 16 * 1024;
 
@@ -35,8 +37,8 @@ constexpr const char* EnterModes = "\x1b[?1049h\x1b[?7l\x1b[?2004h\x1b[?25h";
 constexpr const char* EnterMouse = "\x1b[?1003h\x1b[?1006h";
 constexpr const char* LeaveMouse = "\x1b[?1006l\x1b[?1003l";
 // Cursor shape back to the terminal's default, paste and autowrap back,
-// attributes reset, the normal screen again.
-constexpr const char* LeaveModes = "\x1b[0 q\x1b[?2004l\x1b[?7h\x1b[0m\x1b[?25h\x1b[?1049l";
+// attributes and character set reset, the normal screen again.
+constexpr const char* LeaveModes = "\x1b[0 q\x1b[?2004l\x1b[?7h\x1b[0m\x1b(B\x1b[?25h\x1b[?1049l";
 
 void WriteAll(const char* data, std::size_t length) {
   while (length > 0) {
@@ -53,16 +55,17 @@ void WriteAll(const char* data, std::size_t length) {
   }
 }
 
-void Restore() {
+// The modes as they were found; for good, the window's size too.
+void Restore(bool forGood) {
   if (!Taken) return;
   Taken = 0;
   WriteAll(RestoreSequence, RestoreLength);
+  if (forGood) WriteAll(SizeBackSequence, SizeBackLength);
   ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &SavedTermios);
-  ::fcntl(STDIN_FILENO, F_SETFL, SavedInputFlags);
 }
 
 void OnFatalSignal(int signal) {
-  Restore();
+  Restore(true);
   std::signal(signal, SIG_DFL);
   std::raise(signal);
 }
@@ -71,7 +74,7 @@ void (*FatalEndHandler)() = nullptr;
 
 [[noreturn]] void OnTerminate() {
   if (FatalEndHandler) FatalEndHandler();
-  Restore();
+  Restore(true);
   // The terminal can show it now: what went wrong.
   if (std::exception_ptr error = std::current_exception()) {
     try {
@@ -109,17 +112,47 @@ void ApplyModes(bool mouse) {
   ::cfmakeraw(&raw);
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
+  // VMIN and VTIME 0 read without blocking; O_NONBLOCK would stay on the
+  // shell's terminal after a kill -9.
   ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
-  ::fcntl(STDIN_FILENO, F_SETFL, SavedInputFlags | O_NONBLOCK);
   WriteAll(EnterModes, std::strlen(EnterModes));
   if (mouse) WriteAll(EnterMouse, std::strlen(EnterMouse));
 }
 
 bool MouseWanted = false;
+// Taken over and not closed, though maybe given back for a stop.
+bool KeptOpen = false;
+
+// A terminal that cannot place its cursor would show the screen as a
+// stream of text.
+bool FullScreen(std::string& error) {
+  const char* term = std::getenv("TERM");
+  const std::string name = term ? term : "";
+  const std::string needs = "QUENDAR a besoin d'un terminal plein \xC3\xA9" "cran : ";
+  if (name.empty()) {
+    error = needs + "TERM n'est pas d\xC3\xA9" "fini.";
+  } else if (name == "dumb" || AddressesCursor(term) == false) {
+    error = needs + "TERM=" + name + " ne sait pas placer le curseur.";
+  } else {
+    return true;
+  }
+  return false;
+}
 
 }  // namespace
 
+std::optional<std::uint8_t> ConsoleShiftKeys::Held() {
+  if (Refused) return std::nullopt;
+  char state = 6;  // TIOCLINUX subcode 6: the shift state, in the same byte
+  if (::ioctl(STDIN_FILENO, TIOCLINUX, &state) != 0) {
+    Refused = true;
+    return std::nullopt;
+  }
+  return static_cast<std::uint8_t>(state);
+}
+
 bool Terminal::Open(bool mouse, std::string& error) {
+  if (!FullScreen(error)) return false;
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
     error = "QUENDAR fonctionne dans un terminal : l'entr\xC3\xA9" "e et la sortie standard doivent en \xC3\xAAtre un.";
     return false;
@@ -128,25 +161,51 @@ bool Terminal::Open(bool mouse, std::string& error) {
     error = std::string("impossible de lire les r\xC3\xA9glages du terminal : ") + std::strerror(errno);
     return false;
   }
-  SavedInputFlags = ::fcntl(STDIN_FILENO, F_GETFL);
   std::string restore = mouse ? std::string(LeaveMouse) + LeaveModes : LeaveModes;
   RestoreLength = restore.copy(RestoreSequence, sizeof RestoreSequence - 1);
   MouseWanted = mouse;
   InstallFatalHandlers();
   Taken = 1;
+  KeptOpen = true;
   ApplyModes(mouse);
   return true;
 }
 
-void Terminal::Close() { Restore(); }
+void Terminal::Close() {
+  KeptOpen = false;
+  Restore(true);
+}
+
+void Terminal::Suspend() { Restore(false); }
 
 void Terminal::Resume() {
-  if (Taken) ApplyModes(MouseWanted);
+  if (!KeptOpen) return;
+  Taken = 1;
+  ApplyModes(MouseWanted);
+}
+
+void Terminal::AskForSize(int columns, int rows, int waitMs) {
+  int oldColumns = 0, oldRows = 0;
+  if (!Size(oldColumns, oldRows) || (oldColumns >= columns && oldRows >= rows)) return;
+  const std::string ask = "\x1b[8;" + std::to_string(std::max(rows, oldRows)) + ";" +
+                          std::to_string(std::max(columns, oldColumns)) + "t";
+  Write(ask);
+  // The window manager answers in its own time; the new size is looked
+  // at often rather than waited for by SIGWINCH, whose byte the session's
+  // signal handling reads later as usual.
+  constexpr int Step = 20;
+  int nowColumns = oldColumns, nowRows = oldRows;
+  for (int waited = 0; waited < waitMs && nowColumns == oldColumns && nowRows == oldRows; waited += Step) {
+    ::poll(nullptr, 0, Step);
+    Size(nowColumns, nowRows);
+  }
+  if (nowColumns == oldColumns && nowRows == oldRows) return;
+  const std::string back = "\x1b[8;" + std::to_string(oldRows) + ";" + std::to_string(oldColumns) + "t";
+  SizeBackLength = back.copy(SizeBackSequence, sizeof SizeBackSequence);
 }
 
 void Terminal::BeforeFatalEnd(void (*handler)()) { FatalEndHandler = handler; }
 
-bool Terminal::IsOpen() const { return Taken; }
 
 std::string Terminal::ReadAvailable() {
   std::string bytes;
@@ -208,7 +267,7 @@ std::u32string Digits(int n) {
 
 }  // namespace
 
-std::string SizeNotice(int columns, int rows) {
+std::string SizeNotice(int columns, int rows, Charset charset) {
   const std::u32string text = U"QUENDAR a besoin d'un terminal d'au moins 80 × 25 caractères ; celui-ci fait " +
                               Digits(columns) + U" × " + Digits(rows) + U".";
   std::vector<std::u32string> lines = WrapWords(text, static_cast<std::size_t>(std::max(columns, 1)));
@@ -217,7 +276,7 @@ std::string SizeNotice(int columns, int rows) {
   std::string bytes = "\x1b[m\x1b[2J\x1b[H\x1b[?25l";
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) bytes += "\r\n";
-    for (char32_t c : lines[i]) AppendUtf8(bytes, c);
+    for (char32_t c : lines[i]) AppendText(bytes, c, charset);
   }
   return bytes;
 }

@@ -89,7 +89,6 @@ void GotoXY(int column, int row) {
 }
 
 int WhereX() { return Current().Video.Cursor.Column; }
-int WhereY() { return Current().Video.Cursor.Row; }
 
 bool KeyPressed() {
   Machine& m = Current();

@@ -27,7 +27,6 @@ void WriteNumber(long value, int width = 0);
 // Moves the cursor; positions off the screen are ignored.
 void GotoXY(int column, int row);
 int WhereX();
-int WhereY();
 
 bool KeyPressed();
 // Waits for a key; an extended key comes as 0, then its scan code.

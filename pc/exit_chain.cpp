@@ -36,6 +36,5 @@ void Stop(int status) {
 
 bool StoppedFromOutside() { return HasCurrent() && Current().Stopped; }
 
-int ExitStatus() { return Current().Status; }
 
 }  // namespace pc

@@ -18,7 +18,5 @@ void RunExitChain();
 // end): the same way out as Halt, with the reason noted for the handlers.
 [[noreturn]] void Stop(int status);
 bool StoppedFromOutside();
-// The status of the end under way (0 until Halt is called).
-int ExitStatus();
 
 }  // namespace pc

@@ -25,10 +25,4 @@ std::uint8_t Keyboard::Read() {
   return key.Char;
 }
 
-void Keyboard::Clear() {
-  Queue.clear();
-  PendingScan.reset();
-  Overflowed = false;
-}
-
 }  // namespace pc

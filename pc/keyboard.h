@@ -30,7 +30,6 @@ class Keyboard {
   // The console's read: an extended key comes back as 0, then its scan code.
   // Call only when Waiting().
   std::uint8_t Read();
-  void Clear();
 
  private:
   std::deque<Keystroke> Queue;

@@ -10,7 +10,7 @@ Machine* CurrentMachine = nullptr;
 Machine& Current() { return *CurrentMachine; }
 void SetCurrent(Machine* machine) { CurrentMachine = machine; }
 bool HasCurrent() { return CurrentMachine != nullptr; }
-void Idle() { Current().Idle(); }
+void Idle(std::uint64_t deadlineMs) { Current().Idle(deadlineMs); }
 
 Machine::Machine(Platform& host, bool mono)
     : Host(host), Uarts{{{host, Pics, 1}, {host, Pics, 2}, {host, Pics, 3}, {host, Pics, 4}}} {
@@ -67,7 +67,7 @@ void Machine::WaitFor(std::uint64_t deadlineMs) {
   SafePoint();
 }
 
-void Machine::Idle() { WaitFor(NoDeadline); }
+void Machine::Idle(std::uint64_t deadlineMs) { WaitFor(deadlineMs); }
 
 void Machine::WaitUntil(std::uint64_t deadlineMs) {
   SafePoint();

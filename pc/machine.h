@@ -36,8 +36,9 @@ class Machine {
   void SafePoint();
   // Takes in what the host has without blocking.
   void Poll();
-  // Shows the screen, then waits for the next input or device event.
-  void Idle();
+  // Shows the screen, then waits for the next input or device event, or
+  // for the clock to reach deadlineMs.
+  void Idle(std::uint64_t deadlineMs = NoDeadline);
   // Waits until the clock reaches deadlineMs, serving devices meanwhile.
   void WaitUntil(std::uint64_t deadlineMs);
 
@@ -73,6 +74,6 @@ Machine& Current();
 void SetCurrent(Machine* machine);
 bool HasCurrent();
 // The current machine's idle: what a loop that waits calls between its tests.
-void Idle();
+void Idle(std::uint64_t deadlineMs = NoDeadline);
 
 }  // namespace pc

@@ -18,13 +18,11 @@ class MouseDriver {
 
   // Program side.
   bool Reset();  // true when a mouse driver answers
-  bool Installed() const { return Present; }
   void SetPointer(int column, int row);
   int PointerColumn() const { return Column; }
   int PointerRow() const { return Row; }
   // Presses of the button since the last call for it; the counter restarts.
   int TakePresses(MouseButton button);
-  bool ButtonDown(MouseButton button) const { return Down[Index(button)]; }
 
  private:
   static int Index(MouseButton button) { return static_cast<int>(button); }

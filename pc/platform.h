@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/file_system.h"
@@ -45,6 +46,10 @@ class Platform {
   // errors: the lines written to the standard error, shown on the host's.
   [[noreturn]] virtual void Terminate(int status, const std::vector<std::string>& lines,
                                       const std::vector<std::string>& errors) = 0;
+  // Standard error (code page 437 text) as the program goes, and whether
+  // it is a terminal.
+  virtual void WriteError(std::string_view /*text*/) {}
+  virtual bool ErrorIsDevice() const { return false; }
   // What COM port comNumber (1 to 4) is wired to, opened; nullptr when
   // nothing is or it cannot be opened.
   virtual std::unique_ptr<SerialLine> OpenSerialLine(int /*comNumber*/) { return nullptr; }

@@ -15,6 +15,7 @@ bool Uart8250::Attached() {
   if (!Line) return false;
   Configured = Format();
   Line->Configure(Configured);
+  LineUp = !Line->IsLost();  // a modem found on: no change to report
   const bool pinsActive = !Loopback();
   Line->SetControl(pinsActive && (Mcr & UartMcrDtr), pinsActive && (Mcr & UartMcrRts));
   if (!(pinsActive && (Mcr & UartMcrDtr))) HangUpAt = Time + CyclesAt(HangUpMs);
@@ -99,10 +100,10 @@ void Uart8250::WriteThr(std::uint8_t value) {
 }
 
 void Uart8250::WriteMcr(std::uint8_t value) {
-  const std::uint8_t inputsBefore = ModemInputs();
+  const std::uint8_t inputsBefore = LoopbackInputs();
   const bool dtrBefore = !Loopback() && (Mcr & UartMcrDtr);
   Mcr = value & UartMcrAll;
-  const std::uint8_t changed = inputsBefore ^ ModemInputs();
+  const std::uint8_t changed = inputsBefore ^ LoopbackInputs();
   // DCTS, DDSR and DDCD on any change; TERI only when RI goes off.
   const std::uint8_t riOff = changed & inputsBefore & UartMsrRi;
   MsrDeltas |= ((changed & (UartMsrCts | UartMsrDsr | UartMsrDcd)) | riOff) >> 4;
@@ -142,13 +143,26 @@ std::uint8_t Uart8250::Identification() const {
 }
 
 std::uint8_t Uart8250::ModemInputs() const {
-  if (!Loopback()) return 0;  // the lines carry no modem signals
+  if (Loopback()) return LoopbackInputs();
+  // A live line is a modem that is on and connected; a lost one is not.
+  return LineUp ? UartMsrDsr | UartMsrCts | UartMsrDcd : 0;
+}
+
+std::uint8_t Uart8250::LoopbackInputs() const {
+  if (!Loopback()) return 0;
   std::uint8_t inputs = 0;
   if (Mcr & UartMcrDtr) inputs |= UartMsrDsr;
   if (Mcr & UartMcrRts) inputs |= UartMsrCts;
   if (Mcr & UartMcrOut1) inputs |= UartMsrRi;
   if (Mcr & UartMcrOut2) inputs |= UartMsrDcd;
   return inputs;
+}
+
+void Uart8250::WatchLine() {
+  if (!LineUp || !Line->IsLost()) return;
+  LineUp = false;
+  // The connector's inputs reach the register only outside loopback.
+  if (!Loopback()) MsrDeltas |= UartMsrDcts | UartMsrDdsr | UartMsrDdcd;
 }
 
 void Uart8250::Reconfigure() {
@@ -212,6 +226,7 @@ std::uint64_t Uart8250::NextEvent() const {
 }
 
 void Uart8250::AdvanceTo(std::uint64_t cycles) {
+  if (Line) WatchLine();
   for (std::uint64_t next = NextEvent(); next <= cycles; next = NextEvent()) {
     Time = next;
     if (!(Lsr & UartLsrTemt) && ShiftEnd == next) FinishShift();

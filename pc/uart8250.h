@@ -7,7 +7,9 @@
 // first touches the UART; while it has none the UART is absent and its
 // ports read 0xFF. The line is let go when DTR has stayed low for
 // HangUpMs (a modem's DTR detect time), so that the register writes that
-// follow a drop of DTR do not count as a new use.
+// follow a drop of DTR do not count as a new use. A live line shows DSR,
+// CTS and DCD on, as a connected modem does; they drop, with their delta
+// bits, once the line reports itself lost.
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -60,6 +62,9 @@ class Uart8250 : public PortDevice {
   std::uint64_t FrameCycles() const;
   std::uint8_t Identification() const;
   std::uint8_t ModemInputs() const;
+  std::uint8_t LoopbackInputs() const;
+  // Drops the modem inputs once the line is lost, with their deltas.
+  void WatchLine();
   std::uint8_t ReadRegister(std::uint16_t offset);
   void WriteRegister(std::uint16_t offset, std::uint8_t value);
   void WriteThr(std::uint8_t value);
@@ -84,6 +89,7 @@ class Uart8250 : public PortDevice {
   bool ThrEmptyPending = false;  // the THR-empty interrupt condition
   bool Receiving = false;
   bool IrqOut = false;
+  bool LineUp = false;  // DSR, CTS and DCD on: the line is live
 
   std::uint64_t Time = 0;  // crystal cycles: the moment the UART is at
   std::uint64_t ShiftEnd = 0;

@@ -148,4 +148,9 @@ bool PutByte(ComPort& port, std::uint8_t byte) {
 
 std::uint16_t TxPending(const ComPort& port) { return port.TxBuffer.Count; }
 
+bool LineDropped(const ComPort& port) {
+  constexpr std::uint8_t connected = pc::UartMsrDsr | pc::UartMsrDcd;
+  return (pc::In(port.Base + pc::UartMsr) & connected) != connected;
+}
+
 }  // namespace serial

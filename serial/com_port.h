@@ -34,6 +34,8 @@ bool GetByte(ComPort& port, std::uint8_t& byte);
 bool PutByte(ComPort& port, std::uint8_t byte);
 // Bytes still in the transmit ring (not the one handed to the UART).
 std::uint16_t TxPending(const ComPort& port);
+// Whether the far end is gone, as a dead modem shows it: DSR or DCD off.
+bool LineDropped(const ComPort& port);
 
 // Reads IIR, LSR, MSR and RBR, in this order, and discards them.
 void ClearUartStatus(std::uint16_t base);

@@ -3,7 +3,6 @@
 // bytes larger than the ring so that the ring's bytes start on a paragraph
 // inside it and are addressed by a 16-bit index from that segment. Empty
 // and full are told by Count alone.
-#include <atomic>
 #include <cstdint>
 
 #include "pc/heap.h"
@@ -39,12 +38,9 @@ inline std::uint8_t TakeAtTail(RingBuffer& ring) {
 
 // Count is the one field that the foreground and the interrupt handler
 // both change outside a critical section: each change is one indivisible
-// read-change-write, which the handler cannot come between.
-inline void IncreaseCount(RingBuffer& ring) {
-  std::atomic_ref<std::uint16_t>(ring.Count).fetch_add(1, std::memory_order_relaxed);
-}
-inline void DecreaseCount(RingBuffer& ring) {
-  std::atomic_ref<std::uint16_t>(ring.Count).fetch_sub(1, std::memory_order_relaxed);
-}
+// read-change-write (one INC or DEC of a word on the PC), which the handler
+// cannot come between, as handlers run only at the machine's safe points.
+inline void IncreaseCount(RingBuffer& ring) { ++ring.Count; }
+inline void DecreaseCount(RingBuffer& ring) { --ring.Count; }
 
 }  // namespace serial

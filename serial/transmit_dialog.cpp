@@ -28,15 +28,128 @@ constexpr std::uint16_t TxSize = 5000;
 constexpr std::uint8_t GoAhead = '#';
 constexpr unsigned PauseMs = 1000;
 constexpr std::uint8_t StatusRow = 15;
+// Whole pages of the last store line: 600 rounded up at 20 lines a page or fewer.
+constexpr int MostLines = document::MaxLines + document::MaxLinesPerPage;
+// What the steps of a sending return while nothing stops it.
+constexpr SendEnd GoOn = SendEnd::Sent;
 
-// The dialog's own data, alive while it runs.
+// A sending under way.
 struct Transmission {
-  std::uint8_t PortNumber = 1;
-  std::uint16_t Speed = 1200;
-  std::uint16_t LineCount = 0;
+  SendRequest Request;
+  int LineCount = 0;  // whole pages
   std::uint8_t LastReceived = 0;
   ComPort Port;
+  const SendView* View = nullptr;
 };
+
+// What a sending has handed to its port, line by line: the ring holds up to
+// 5000 bytes, so the line being queued may be a hundred lines ahead of the
+// one whose characters are leaving the UART, which is the one shown.
+struct WireRecord {
+  const Transmission* Sending = nullptr;  // none outside the line loop
+  std::uint32_t Queued = 0;               // bytes taken by PutByte
+  std::array<std::uint32_t, MostLines + 1> LineStarts{};  // Queued before each line's first byte
+  int Started = 0;                        // lines begun
+  int Shown = 0;                          // the line on the wire, 0 before the first byte
+};
+
+WireRecord Wire;
+
+// The record belongs to a sending while its lines go, whichever way that
+// ends, an exception that unwinds through it included.
+struct SendingUnderWay {
+  explicit SendingUnderWay(const Transmission& t) { Wire = WireRecord{&t}; }
+  ~SendingUnderWay() { Wire.Sending = nullptr; }
+  SendingUnderWay(const SendingUnderWay&) = delete;
+  SendingUnderWay& operator=(const SendingUnderWay&) = delete;
+};
+
+void BeginLine(int number) {
+  Wire.LineStarts[number] = Wire.Queued;
+  Wire.Started = number;
+}
+
+// Up to the line of the last byte handed to the UART (the ring keeps the
+// rest), each line in turn: a wait may see several go by.
+void ShowLineOnTheWire() {
+  if (Wire.Sending == nullptr) return;
+  const std::uint32_t handed = Wire.Queued - TxPending(Wire.Sending->Port);
+  while (Wire.Shown < Wire.Started && Wire.LineStarts[Wire.Shown + 1] < handed)
+    Wire.Sending->View->ShowLine(++Wire.Shown, Wire.Sending->LineCount);
+}
+
+// A wait of the sending: the progress follows the line out meanwhile.
+void IdleWhileSending() {
+  ShowLineOnTheWire();
+  pc::Idle();
+}
+
+// Tested wherever a sending waits on the line, the key first.
+SendEnd StopNow(const Transmission& t) {
+  if (t.Request.KeyStops && pc::KeyPressed()) return SendEnd::Key;
+  return LineDropped(t.Port) ? SendEnd::LineLost : GoOn;
+}
+
+// Only the last byte before the receive ring runs dry counts, so a "#" in
+// the middle of what the server says is no go-ahead.
+SendEnd WaitForGoAhead(Transmission& t) {
+  t.View->ShowStage(SendStage::Waiting);
+  const std::uint64_t wait = t.Request.GoAheadWaitMs;
+  const std::uint64_t now = pc::Current().Now();
+  const std::uint64_t deadline = wait >= pc::NoDeadline - now ? pc::NoDeadline : now + wait;
+  t.LastReceived = 0;
+  for (;;) {
+    while (GetByte(t.Port, t.LastReceived)) {
+    }
+    const SendEnd stop = StopNow(t);
+    if (t.LastReceived == GoAhead || stop != GoOn) return stop;
+    if (pc::Current().Now() >= deadline) return SendEnd::NoGoAhead;
+    pc::Idle(deadline);
+  }
+}
+
+void SendCharacter(ComPort& port, char ch) { SendString(port, LineBytes(static_cast<std::uint8_t>(ch))); }
+
+// The store ends at line 600; whole pages may run past it, as empty lines.
+std::string_view LineToSend(int number) {
+  return number <= document::MaxLines ? std::string_view(document::TextLines[number]) : std::string_view();
+}
+
+SendEnd SendLines(Transmission& t) {
+  for (int number = 1; number <= t.LineCount; ++number) {
+    BeginLine(number);
+    for (char ch : LineToSend(number)) SendCharacter(t.Port, ch);
+    SendString(t.Port, "\r\n");
+    ShowLineOnTheWire();
+    if (const SendEnd stop = StopNow(t); stop != GoOn) return stop;
+  }
+  return GoOn;
+}
+
+// Close discards what is still queued, so let the ring empty and the last
+// character leave the UART first. What stops the sending stops this too:
+// the ring may hold 40 s of the line.
+SendEnd LetTheRingEmpty(Transmission& t) {
+  while (TxPending(t.Port) != 0) {
+    if (const SendEnd stop = StopNow(t); stop != GoOn) return stop;
+    IdleWhileSending();
+  }
+  ShowLineOnTheWire();
+  pc::Delay(PauseMs);
+  return GoOn;
+}
+
+SendEnd Transmit(Transmission& t) {
+  if (const SendEnd stop = WaitForGoAhead(t); stop != GoOn) return stop;
+  t.View->ShowStage(SendStage::Initialising);
+  pc::Delay(PauseMs);
+  t.View->ShowStage(SendStage::Transmitting);
+  const SendingUnderWay underWay(t);
+  const SendEnd end = SendLines(t);
+  return end == GoOn ? LetTheRingEmpty(t) : end;
+}
+
+// The dialog's screen.
 
 void Refuse(std::string_view info, std::string_view notice) {
   screen::ShowInfoLine(info);
@@ -62,19 +175,19 @@ void WriteLabel(std::uint8_t row, std::string_view label) {
 bool Answered() { return fields::LastKey != screen::KeyEsc; }
 
 // The three questions; false when one of them was left by Esc.
-bool AskSettings(Transmission& t) {
+bool AskSettings(SendRequest& r) {
   screen::ShowInfoLine("Entrez le num\x82ro du port s\x82rie \x85 utiliser (1-4).");
   WriteLabel(9, "Port s\x82rie \x85 utiliser   :");
-  fields::ReadByteField(50, 9, 1, "", 0, t.PortNumber, 1, 4);
+  fields::ReadByteField(50, 9, 1, "", 0, r.PortNumber, 1, 4);
   if (!Answered()) return false;
   screen::ShowInfoLine("Entrez la vitesse de transmission (1200,4800).");
   WriteLabel(11, "Vitesse de transmission :");
-  fields::ReadWordField(50, 11, 4, "", 0, t.Speed, 1200, 4800);
+  fields::ReadWordField(50, 11, 4, "", 0, r.Speed, 1200, 4800);
   if (!Answered()) return false;
   screen::ShowInfoLine("Entrez le nombre de lignes \x85 transmettre au serveur.");
-  t.LineCount = document::LinesUsed;
+  r.LineCount = document::LinesUsed;
   WriteLabel(13, "Nombre de lignes   :");
-  fields::ReadWordField(50, 13, 3, "", 0, t.LineCount, 1, 600);
+  fields::ReadWordField(50, 13, 3, "", 0, r.LineCount, 1, 600);
   return Answered();
 }
 
@@ -85,63 +198,50 @@ void ShowStatus(std::string_view status, std::string_view info) {
   screen::ShowInfoLine(info);
 }
 
-// Only the last byte before the receive ring runs dry counts, so a "#" in
-// the middle of what the server says is no go-ahead. False when a key came
-// first; the key stays for the menu.
-bool WaitForGoAhead(Transmission& t) {
-  ShowStatus("ATTENTE...", "Attente de l'autorisation d'emettre du serveur.");
-  t.LastReceived = 0;
-  for (;;) {
-    while (GetByte(t.Port, t.LastReceived)) {
-    }
-    if (t.LastReceived == GoAhead || pc::KeyPressed()) break;
-    pc::Idle();
+void ShowStageOnScreen(SendStage stage) {
+  switch (stage) {
+    case SendStage::Waiting:
+      ShowStatus("ATTENTE...", "Attente de l'autorisation d'emettre du serveur.");
+      break;
+    case SendStage::Initialising:
+      ShowStatus("INITIALISATION", "Initialisation du texte \x85 envoyer.");
+      break;
+    case SendStage::Transmitting:
+      ShowStatus(" TRANSMISSION ", "Transmission du texte.");
+      break;
   }
-  return !pc::KeyPressed();
 }
 
-void SendCharacter(ComPort& port, char ch) { SendString(port, LineBytes(static_cast<std::uint8_t>(ch))); }
-
-// The store ends at line 600; whole pages may run past it, as empty lines.
-std::string_view LineToSend(int number) {
-  return number <= document::MaxLines ? std::string_view(document::TextLines[number]) : std::string_view();
-}
-
-// False when a key ended the sending; the key stays for the menu.
-bool SendLines(Transmission& t) {
+void ShowLineOnScreen(int number, int /*count*/) {
   pc::SetBackground(Red);
   pc::SetForeground(White);
-  for (int number = 1; number <= t.LineCount; ++number) {
-    for (char ch : LineToSend(number)) SendCharacter(t.Port, ch);
-    screen::CursorTo(22, 17);
-    pc::WriteText("Envoi ligne ");
-    pc::WriteNumber(number, 3);
-    SendString(t.Port, "\r\n");
-    if (pc::KeyPressed()) return false;
-  }
-  return true;
+  screen::CursorTo(22, 17);
+  pc::WriteText("Envoi ligne ");
+  pc::WriteNumber(number, 3);
 }
 
-// Close discards what is still queued, so let the ring empty and the last
-// character leave the UART first.
-void LetTheRingEmpty(ComPort& port) {
-  while (TxPending(port) != 0) pc::Idle();
-  pc::Delay(PauseMs);
-}
-
-void Transmit(Transmission& t) {
-  if (!WaitForGoAhead(t)) return;
-  ShowStatus("INITIALISATION", "Initialisation du texte \x85 envoyer.");
-  pc::Delay(PauseMs);
-  ShowStatus(" TRANSMISSION ", "Transmission du texte.");
-  if (SendLines(t)) LetTheRingEmpty(t.Port);
-}
+const SendView ScreenView{ShowStageOnScreen, ShowLineOnScreen};
 
 }  // namespace
 
 void SendString(ComPort& port, std::string_view text) {
-  for (char ch : text)
-    while (!PutByte(port, static_cast<std::uint8_t>(ch))) pc::Idle();
+  for (char ch : text) {
+    while (!PutByte(port, static_cast<std::uint8_t>(ch))) IdleWhileSending();
+    if (Wire.Sending != nullptr && &port == &Wire.Sending->Port) ++Wire.Queued;
+  }
+}
+
+SendEnd SendText(const SendRequest& request, const SendView& view) {
+  Transmission t;
+  t.Request = request;
+  t.LineCount = document::WholePages(request.LineCount);
+  t.View = &view;
+  const ComAddress& com = ComTable[request.PortNumber - 1];
+  const std::uint16_t divisor = request.Speed == 1200 ? 96 : 24;
+  if (Open(t.Port, com.Base, com.Irq, divisor, LineControl, RxSize, TxSize) == nullptr) return SendEnd::PortAbsent;
+  const SendEnd end = Transmit(t);
+  Close(t.Port);
+  return end;
 }
 
 void TransmitText() {
@@ -152,17 +252,17 @@ void TransmitText() {
   }
   screen::DrawFrame(20, 7, 60, 19, Red);
   SetFieldLook();
-  Transmission t;
-  if (!AskSettings(t)) return;
-  t.LineCount = static_cast<std::uint16_t>(document::WholePages(t.LineCount));
-  const ComAddress& com = ComTable[t.PortNumber - 1];
-  const std::uint16_t divisor = t.Speed == 1200 ? 96 : 24;
-  if (Open(t.Port, com.Base, com.Irq, divisor, LineControl, RxSize, TxSize) == nullptr) {
-    Refuse("QUENDAR n'arrive pas \x85 \x82tablir la communication.", "Ouverture COM impossible");
-    return;
+  SendRequest request;
+  if (!AskSettings(request)) return;
+  switch (SendText(request, ScreenView)) {
+    case SendEnd::PortAbsent:
+      Refuse("QUENDAR n'arrive pas \x85 \x82tablir la communication.", "Ouverture COM impossible");
+      break;
+    case SendEnd::LineLost:
+      Refuse("La liaison avec le serveur a \x82t\x82 coup\x82" "e.", "Transmission interrompue");
+      break;
+    default: break;
   }
-  Transmit(t);
-  Close(t.Port);
 }
 
 }  // namespace serial

@@ -27,7 +27,8 @@ namespace {
 
 constexpr std::string_view Usage =
     "usage: quendar-server [--port PORT] [--address ADDRESS] [--pty] [--raw FILE]\n"
-    "                      [--go-ahead-after MS | --no-go-ahead] [--once]\n"
+    "                      [--go-ahead-after MS | --no-go-ahead] [--hang-up-after LINES]\n"
+    "                      [--once]\n"
     "\n"
     "A stand-in for the Tavrin videotex server. It waits for QUENDAR, sends the\n"
     "go-ahead \"#\", and shows each line received, numbered, with the videotex\n"
@@ -41,6 +42,8 @@ constexpr std::string_view Usage =
     "  --go-ahead-after MS send \"#\" MS ms after QUENDAR connects (default 300), which\n"
     "                      leaves it time to set up its port\n"
     "  --no-go-ahead       never send \"#\" (QUENDAR then waits until a key is pressed)\n"
+    "  --hang-up-after LINES  hang up once LINES lines have come, mid-text, as a\n"
+    "                      server that fails does\n"
     "  --once              stop when the first connection ends\n"
     "  --help              show this text\n"
     "\n"
@@ -54,6 +57,7 @@ struct Options {
   bool Pty = false;
   std::string RawPath;
   int GoAheadAfterMs = 300;  // negative: never
+  int HangUpAfterLines = 0;  // 0: never
   bool Once = false;
 };
 
@@ -107,6 +111,8 @@ Options ParseOptions(int argc, char** argv) {
       options.GoAheadAfterMs = ParseNumber<int>(option, value(), 0, 3600000);
     } else if (option == "--no-go-ahead") {
       options.GoAheadAfterMs = -1;
+    } else if (option == "--hang-up-after") {
+      options.HangUpAfterLines = ParseNumber<int>(option, value(), 1, 100000);
     } else if (option == "--once") {
       options.Once = true;
     } else {
@@ -200,9 +206,9 @@ void ShowEnd(const Session& session) {
 }
 
 // Serves one connection until it ends; false when a stop signal came.
-bool Serve(int fd, int rawFd, int goAheadAfterMs) {
+bool Serve(int fd, int rawFd, const Options& options) {
   Session session{fd, rawFd, std::nullopt, {}, 0, {}, {}};
-  if (goAheadAfterMs >= 0) session.GoAheadAt = Clock::now() + std::chrono::milliseconds(goAheadAfterMs);
+  if (options.GoAheadAfterMs >= 0) session.GoAheadAt = Clock::now() + std::chrono::milliseconds(options.GoAheadAfterMs);
   bool open = true;
   while (open) {
     pollfd watch{fd, POLLIN, 0};
@@ -211,6 +217,10 @@ bool Serve(int fd, int rawFd, int goAheadAfterMs) {
       return false;
     }
     if (watch.revents != 0) open = ReadSome(session);
+    if (open && options.HangUpAfterLines > 0 && session.Lines.Count >= options.HangUpAfterLines) {
+      std::printf("hanging up after %d lines\n", session.Lines.Count);
+      open = false;
+    }
     if (open && session.GoAheadAt && Clock::now() >= *session.GoAheadAt) SendGoAhead(session);
   }
   ShowEnd(session);
@@ -257,7 +267,7 @@ int ServeTcp(const Options& options, int rawFd) {
     char name[INET_ADDRSTRLEN] = "?";
     inet_ntop(AF_INET, &peer.sin_addr, name, sizeof name);
     std::printf("connection from %s:%d\n", name, ntohs(peer.sin_port));
-    const bool goOn = Serve(fd, rawFd, options.GoAheadAfterMs);
+    const bool goOn = Serve(fd, rawFd, options);
     close(fd);
     if (!goOn || options.Once) break;
   }
@@ -300,7 +310,7 @@ int ServePty(const Options& options, int rawFd) {
   std::printf("pseudo-terminal %s (QUENDAR_COM1=%s)\n", path.c_str(), path.c_str());
   while (WaitForOpen(master)) {
     std::printf("%s opened\n", path.c_str());
-    if (!Serve(master, rawFd, options.GoAheadAfterMs) || options.Once) break;
+    if (!Serve(master, rawFd, options) || options.Once) break;
   }
   close(master);
   return 0;

@@ -154,7 +154,7 @@ class Storm {
     ResetAnswered = QuitAnswered = InItem = false;
     Pending.clear();
     // What was typed ahead in the last pass would steer the menu off course.
-    t.Machine.Keys.Clear();
+    t.Machine.Keys = pc::Keyboard{};
     if (Pass == 1 && Case.StartWithText) {
       GoTo(3);
       for (pc::Keystroke key : {Key('O'), Key('A'), k::Enter}) Pending.push_back(key);

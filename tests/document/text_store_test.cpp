@@ -23,13 +23,9 @@ TEST(TextStore, ResetEmptiesTheTextButNotTheCountOrTheName) {
 
 TEST(TextStore, PageArithmetic) {
   document::LinesPerPage = 7;
-  EXPECT_EQ(document::PageOfLine(600), 86);
-  EXPECT_EQ(document::PositionOfLine(600), 5);
   EXPECT_EQ(document::LineAt(85, 7), 595);
   EXPECT_EQ(document::WholePages(600), 602);
   document::LinesPerPage = 20;
-  EXPECT_EQ(document::PageOfLine(600), 30);
-  EXPECT_EQ(document::PositionOfLine(600), 20);
   EXPECT_EQ(document::WholePages(45), 60);
   EXPECT_EQ(document::WholePages(40), 40);
 }

@@ -2,6 +2,10 @@
 
 Each session has its own tmux server (its own socket) and its own working
 directory, so scenarios run side by side without seeing each other.
+
+QUENDAR_E2E_TERMINAL picks the terminal the program is told it runs in:
+unset, the tmux window as it is; "linux", TERM=linux; "latin1", a Latin-1
+locale, with luit between the program and the UTF-8 window.
 """
 import fcntl
 import itertools
@@ -10,9 +14,11 @@ import re
 import shutil
 import struct
 import subprocess
+import sys
 import tempfile
 import termios
 import time
+import unittest
 
 # How long a wait may last before it fails: far more than a loaded machine
 # needs, so that reaching it means the screen will never show what is
@@ -23,6 +29,57 @@ POLL = 0.02
 SESSIONS = itertools.count()
 # What the pane shows after all that the program wrote when it ended.
 ENDED = "[the program has ended]"
+
+TERMINAL = os.environ.get("QUENDAR_E2E_TERMINAL", "")
+LATIN1_LOCALE = "fr_FR.ISO-8859-1"
+# What the program reads for a character typed.
+ENCODING = "latin-1" if TERMINAL == "latin1" else "utf-8"
+_locale_dir = None
+
+
+def latin1_locale_dir():
+    """A folder holding a Latin-1 locale, made once with localedef when
+    the machine has none; the test is skipped when it cannot be made."""
+    global _locale_dir
+    if _locale_dir is None:
+        for tool in ("localedef", "luit"):
+            if shutil.which(tool) is None:
+                skip(f"{tool} is not installed: no Latin-1 terminal to run in")
+        _locale_dir = tempfile.mkdtemp(prefix="quendar-locale-")
+        made = subprocess.run(["localedef", "-i", "fr_FR", "-f", "ISO-8859-1",
+                               os.path.join(_locale_dir, LATIN1_LOCALE)], capture_output=True, text=True)
+        if not os.path.isdir(os.path.join(_locale_dir, LATIN1_LOCALE)):
+            skip(f"localedef could not make {LATIN1_LOCALE}: {made.stderr.strip()}")
+    return _locale_dir
+
+
+def skip(reason):
+    print(f"skipped: {reason}", file=sys.stderr)
+    raise unittest.SkipTest(reason)
+
+
+def terminal_setting():
+    """The environment and the wrapper of the terminal chosen."""
+    # The window is UTF-8 whatever the locale of the one who runs the tests.
+    if TERMINAL == "linux":
+        return {"TERM": "linux", "LC_ALL": "C.UTF-8"}, ()
+    if TERMINAL == "latin1":
+        # luit passes the program's escape sequences on as they are (+ot),
+        # so that the window draws the DEC graphics, and says nothing of
+        # the program's exit status: the program's own shell writes it.
+        return ({"LOCPATH": latin1_locale_dir(), "LC_ALL": LATIN1_LOCALE},
+                ("luit", "+ot", "-encoding", "ISO-8859-1", "--", "sh", "-c", '"$@"; echo $? > .status', "sh"))
+    return {"LC_ALL": "C.UTF-8"}, ()
+
+
+# What a terminal without the frames' double lines shows for them: the
+# DEC graphics set's single lines; and the stand-ins of the other glyphs
+# that the scenarios look for.
+ONE_BYTE_GLYPHS = str.maketrans("═║╔╗╚╝╓╖╙╜╒╕╘╛╠╣╦╩╬◄↑↓→←•", "─│┌┐└┘┌┐└┘┌┐└┘├┤┬┴┼<^v><*")
+
+# The DEC special graphics set from _ to ~, as a tmux capture marks it
+# (between SO and SI).
+DEC_GRAPHICS = dict(zip("_`abcdefghijklmnopqrstuvwxyz{|}~", "\u00a0◆▒␉␌␍␊°±␤␋┘┐┌└┼⎺⎻─⎼⎽├┤┴┬│≤≥π≠£·"))
 
 # DOS colours in the order of the ANSI palette the terminal writer uses.
 ANSI_TO_DOS = [0, 4, 2, 6, 1, 5, 3, 7]
@@ -41,13 +98,14 @@ class Cell:
 class Quendar:
     def __init__(self, binary, workdir=None, env=None, width=80, height=25, wrapper=()):
         self.binary = os.path.abspath(binary)
-        self.wrapper = " ".join(shlex_quote(w) for w in wrapper)
+        terminal_env, terminal_wrapper = terminal_setting()
+        self.wrapper = " ".join(shlex_quote(w) for w in (*terminal_wrapper, *wrapper))
         self.own_dir = workdir is None
         self.dir = workdir or tempfile.mkdtemp(prefix="quendar-e2e-")
         # A number of its own: a server just killed may still hold the
         # socket of the session before.
         self.socket = f"quendar-e2e-{os.getpid()}-{next(SESSIONS)}"
-        self.env = env or {}
+        self.env = {**terminal_env, **(env or {})}
         self.width, self.height = width, height
 
     # -- the session -------------------------------------------------------
@@ -58,7 +116,8 @@ class Quendar:
                 os.remove(path)
         exports = " ".join(f"{k}={shlex_quote(v)}" for k, v in self.env.items())
         script = (f"stty -g > .stty.before; env {exports} {self.wrapper} {shlex_quote(self.binary)}; "
-                  f"echo $? > .status; stty -g > .stty.after; echo {shlex_quote(ENDED)}; exec sleep 600")
+                  f"s=$?; [ -s .status ] || echo $s > .status; stty -g > .stty.after; echo {shlex_quote(ENDED)}; "
+                  "exec sleep 600")
         self.tmux("new-session", "-d", "-x", str(self.width), "-y", str(self.height),
                   "-s", "q", "-c", self.dir, "bash", "--norc", "--noprofile", "-c", script)
         return self
@@ -103,7 +162,8 @@ class Quendar:
         follows. What was typed before must have been read already."""
         before = self.bytes_read()
         self.type(text)
-        self.wait_until(lambda: self.bytes_read() >= before + len(text.encode()), f"the program to read {text!r}")
+        sent = len(text.encode(ENCODING, errors="ignore"))
+        self.wait_until(lambda: self.bytes_read() >= before + sent, f"the program to read {text!r}")
 
     def bytes_read(self):
         """What the program has read so far, its terminal input above all."""
@@ -114,8 +174,9 @@ class Quendar:
         self.tmux("resize-window", "-t", "q", "-x", str(width), "-y", str(height))
 
     def unread_input(self):
-        """The bytes waiting in the pane's terminal for the program to read."""
-        tty = self.tmux("display-message", "-p", "-t", "q", "#{pane_tty}").strip()
+        """The bytes waiting in the program's terminal (the pane's, or a
+        wrapper's) for the program to read."""
+        tty = os.readlink(f"/proc/{self.pid()}/fd/0")
         fd = os.open(tty, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
         try:
             return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0" * 4))[0]
@@ -124,9 +185,17 @@ class Quendar:
 
     # -- output ------------------------------------------------------------
     def rows(self):
-        out = self.tmux("capture-pane", "-p", "-t", "q")
-        rows = out.split("\n")[: self.height]
-        return [r.ljust(self.width) for r in rows] + [" " * self.width] * (self.height - len(rows))
+        return ["".join(c.char for c in row) for row in self.cells()]
+
+    @staticmethod
+    def typable(text):
+        """text when the terminal chosen can type all of it, else ""."""
+        return "" if TERMINAL == "latin1" and any(ord(c) > 0xFF for c in text) else text
+
+    @staticmethod
+    def shown(text):
+        """text as the terminal chosen shows it."""
+        return text.translate(ONE_BYTE_GLYPHS) if TERMINAL == "latin1" else text
 
     def row(self, n):
         return self.rows()[n - 1]
@@ -137,7 +206,8 @@ class Quendar:
     def cells(self):
         """The screen as rows of Cell, colours as DOS colour numbers."""
         out = self.tmux("capture-pane", "-p", "-e", "-t", "q")
-        return [parse_sgr_row(r, self.width) for r in out.split("\n")[: self.height]]
+        rows = [parse_sgr_row(r, self.width) for r in out.split("\n")[: self.height]]
+        return rows + [parse_sgr_row("", self.width) for _ in range(self.height - len(rows))]
 
     def cell(self, column, row):
         return self.cells()[row - 1][column - 1]
@@ -177,12 +247,24 @@ class Quendar:
         self.wait_until(holds, f"the cell at column {column}, row {row} with {expected}")
 
     def pid(self):
-        """The program's process, a child of the pane's shell."""
+        """The program's process, under the pane's shell: the process of
+        the binary, else (a wrapper that runs it in itself) the shell's
+        child."""
         shell = self.tmux("display-message", "-p", "-t", "q", "#{pane_pid}").strip()
-        children = subprocess.run(["pgrep", "-P", shell], capture_output=True, text=True).stdout.split()
-        if not children:
+        children = lambda pid: subprocess.run(["pgrep", "-P", str(pid)], capture_output=True, text=True).stdout.split()
+        first = children(shell)
+        if not first:
             raise AssertionError("the program is not running")
-        return int(children[0])
+        waiting = list(first)
+        while waiting:
+            pid = waiting.pop(0)
+            try:
+                if os.readlink(f"/proc/{pid}/exe") == self.binary:
+                    return int(pid)
+            except OSError:
+                pass
+            waiting += children(pid)
+        return int(first[0])
 
     def signal(self, signum):
         os.kill(self.pid(), signum)
@@ -283,9 +365,14 @@ SGR = re.compile(r"\x1b\[([0-9;:]*)m")
 
 def parse_sgr_row(line, width):
     fg, bg, blink, bold = 7, 0, False, False
+    graphics = False  # between SO and SI: the DEC graphics set
     cells = []
     pos = 0
     while pos < len(line):
+        if line[pos] in "\x0e\x0f":
+            graphics = line[pos] == "\x0e"
+            pos += 1
+            continue
         m = SGR.match(line, pos)
         if m:
             params = [int(p) if p else 0 for p in re.split("[;:]", m.group(1))] if m.group(1) else [0]
@@ -327,7 +414,8 @@ def parse_sgr_row(line, width):
             m2 = re.match(r"\x1b\[[0-9;?]*[A-Za-z]", line[pos:])
             pos += m2.end() if m2 else 1
             continue
-        cells.append(Cell(line[pos], fg + (8 if bold and fg < 8 else 0), bg, blink))
+        char = DEC_GRAPHICS.get(line[pos], line[pos]) if graphics else line[pos]
+        cells.append(Cell(char, fg + (8 if bold and fg < 8 else 0), bg, blink))
         pos += 1
     while len(cells) < width:
         cells.append(Cell(" ", fg, bg, blink))

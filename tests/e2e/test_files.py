@@ -25,8 +25,8 @@ class Files(unittest.TestCase):
         with open(os.path.join(self.dir, "depart.zrt"), "wb") as f:
             f.write(ELSEWHERE)
 
-    def run_quendar(self):
-        q = Quendar(BINARY, workdir=self.dir).start()
+    def run_quendar(self, wrapper=()):
+        q = Quendar(BINARY, workdir=self.dir, wrapper=wrapper).start()
         self.addCleanup(q.close)
         q.wait_for("MENU:")
         return q
@@ -94,6 +94,32 @@ class Files(unittest.TestCase):
         self.assertEqual(self.read("RETOUR.ZRT"), SAVED)
         harness = {".status", ".stty.before", ".stty.after"}
         self.assertEqual(sorted(set(os.listdir(self.dir)) - harness), ["COPIE.ZRT", "RETOUR.ZRT", "depart.zrt"])
+
+    @unittest.skipUnless(shutil.which("strace"), "strace is not installed")
+    def test_a_save_flushes_the_file_then_the_directory_and_clears_what_a_killed_save_left(self):
+        # A save killed by kill -9 in a process that is gone (beyond any
+        # process number Linux gives).
+        left = ".COPIE.ZRT.quendar-99999999-1"
+        with open(os.path.join(self.dir, left), "wb") as f:
+            f.write(b"half")
+        trace = os.path.join(tempfile.mkdtemp(prefix="quendar-e2e-strace-"), "trace")
+        q = self.run_quendar(wrapper=("strace", "-f", "-e", "trace=openat,fsync,rename", "-o", trace))
+        self.load(q, "depart", 3)
+        self.save(q, "copie", 3)
+        self.quit(q)
+        self.assertEqual(self.read("COPIE.ZRT"), b"2\r\n30\r\n25\r\n4\r\nLe d\x82part\r\n\r\n\x85 bient\x93t\r\n\r\n")
+        self.assertNotIn(left, os.listdir(self.dir))
+        with open(trace) as f:
+            # "PID call = result", the result aligned by spaces
+            calls = [" ".join(line.split()[1:]) for line in f.read().splitlines()]
+        written = next(i for i, c in enumerate(calls) if ".COPIE.ZRT.quendar-" in c and "O_CREAT" in c)
+        fd = calls[written].rsplit("= ", 1)[1]
+        flushed = calls.index(f"fsync({fd}) = 0", written)
+        renamed = next(i for i, c in enumerate(calls) if c.startswith("rename(") and '"./COPIE.ZRT"' in c)
+        directory = next(i for i, c in enumerate(calls) if i > renamed and "O_DIRECTORY" in c and "= -1" not in c)
+        dfd = calls[directory].rsplit("= ", 1)[1]
+        self.assertLess(flushed, renamed)
+        self.assertIn(f"fsync({dfd}) = 0", calls[directory:])
 
 
 if __name__ == "__main__":

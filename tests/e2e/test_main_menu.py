@@ -18,17 +18,17 @@ class MainMenu(unittest.TestCase):
         q = self.q
         q.wait_for("QUENDAR : Rédaction de textes pour Tavrin en différé", row=2)
         q.wait_text(33, 3, "MENU PRINCIPAL")
-        q.wait_for("Utilisez les flèches pour choisir et ◄┘ pour valider.", row=23)
+        q.wait_for(q.shown("Utilisez les flèches pour choisir et ◄┘ pour valider."), row=23)
         q.wait_text(12, 16, "MENU:")
         q.back_on("CHARGER")
         q.wait_cell(12, 16, fg=14, bg=5)
-        q.wait_cell(10, 15, char="╔")
+        q.wait_cell(10, 15, char=q.shown("╔"))
         # The last cell stays blank (a character there would scroll the
         # screen): seen once a key has brought a frame after the first.
         q.keys("Right")
         q.back_on("TRANSMISSION")
         self.assertEqual(q.cell(80, 25).char, " ")
-        self.assertEqual(q.cell(10, 15).char, "╔")
+        self.assertEqual(q.cell(10, 15).char, q.shown("╔"))
 
     def test_moves(self):
         q = self.q
@@ -43,7 +43,7 @@ class MainMenu(unittest.TestCase):
         q.keys("BTab", "BTab", "BTab", "Enter")
         q.wait_text(31, 11, "Quitter QUENDAR ? O/N")
         q.wait_cell(31, 11, fg=14, bg=4)
-        q.wait_cell(30, 10, char="┌")
+        q.wait_cell(30, 10, char=q.shown("┌"))
         q.keys("n")
         q.back_on("SAUVER")
         q.wait_gone("Quitter QUENDAR ? O/N")

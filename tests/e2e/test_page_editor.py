@@ -1,6 +1,8 @@
 """The page editor in a real terminal: a format of 7 lines a page, accented
 text typed and pasted, and a walk through the keys to line 600 and back."""
+import os
 import sys
+import tempfile
 import unittest
 
 from quendar_tmux import Quendar, main_args
@@ -44,7 +46,7 @@ class PageEditor(unittest.TestCase):
         q.keys("Enter")
         q.wait_for("SAISIE DU TEXTE")
         self.wait_counters(1, 1, 1)
-        q.wait_text(57, 19, "↑↓→← ,Home, Fin,")
+        q.wait_text(57, 19, q.shown("↑↓→← ,Home, Fin,"))
         q.wait_cell(68, 22, fg=14, bg=6, blink=True)
         q.wait_text(68, 15, "SANSNOM")
 
@@ -78,6 +80,43 @@ class PageEditor(unittest.TestCase):
         q.wait_text(16, 3, "Café crème à côté ")
         q.keys("C-End")
         q.back_on("SAISIE")
+
+    def test_a_paste_of_600_lines_of_40_characters_arrives_whole(self):
+        q = self.q
+        q.keys("Left", "Left", "Enter")
+        q.wait_for("Remise à zéro ? O/N")
+        q.type("o")
+        q.wait_for("Nombre de lignes:")
+        q.keys("Enter")  # 20 lines a page
+        q.wait_for("Longueur:")
+        q.type("40")
+        for _ in range(20):
+            q.keys("Enter")
+        q.back_on("SAISIE")
+        q.keys("Enter")
+        q.wait_for("SAISIE DU TEXTE")
+        lines = [f"{n:03d} " + "abcdefghijklmnopqrstuvwxyzABCDEFGHIJ" for n in range(1, 601)]
+        paste = tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False)
+        self.addCleanup(os.unlink, paste.name)
+        with paste:
+            paste.write("\n".join(lines))
+        q.tmux("load-buffer", "-b", "e2e", paste.name)
+        q.tmux("paste-buffer", "-p", "-b", "e2e", "-t", "q")
+        self.wait_counters(30, 20, 600)
+        q.wait_text(16, 22, lines[-1])
+        q.keys("C-End")
+        q.back_on("SAISIE")
+        q.choose("SAUVER")
+        q.wait_for("Entrez un nom pour la sauvegarde du texte en mémoire.")
+        q.type("COLLE")
+        q.keys("Enter")
+        q.wait_for("Entrez le nombre de lignes à enregistrer dans le fichier.")
+        q.type("600")
+        q.keys("Enter")
+        q.wait_for("Sauvegarde terminée.")
+        with open(os.path.join(q.dir, "COLLE.ZRT"), "rb") as f:
+            saved = f.read().decode("ascii").split("\r\n")
+        self.assertEqual(saved[22:622], lines)
 
 
 if __name__ == "__main__":

@@ -139,8 +139,11 @@ class Road(unittest.TestCase):
         self.load(q, "long")
         q.transmit("4800", "40")
         q.wait_until(lambda: received, "the server to hang up")
-        # The sending goes on into the dropped line and ends by itself.
-        q.back_on("TRANSMISSION", timeout=60)
+        # The dropped line stops the sending, and says so.
+        q.wait_for("Transmission interrompue", timeout=30)
+        self.assertIn("La liaison avec le serveur a été coupée.", q.row(23))
+        q.keys("Enter")
+        q.back_on("TRANSMISSION")
         self.assertTrue(received[0].startswith(b"ligne 001 de vingt-deux\r\n"))
 
     def test_a_stop_from_outside_during_a_transmission_lets_the_line_go(self):
@@ -165,8 +168,8 @@ class Road(unittest.TestCase):
         self.load(q, "piege")
         q.keys("Enter")
         q.wait_for("SAISIE DU TEXTE")
-        q.wait_text(16, 3, "←[2J←]2;pirate•")
-        q.wait_text(16, 4, "←[31mrouge")
+        q.wait_text(16, 3, q.shown("←[2J←]2;pirate•"))
+        q.wait_text(16, 4, q.shown("←[31mrouge"))
         q.wait_cell(21, 4, fg=15)  # the text keeps its own colours
         q.wait_for("Page    :", row=8)
         self.assertEqual(q.tmux("display-message", "-p", "-t", "q", "#{pane_title}"), title)

@@ -12,7 +12,7 @@ import threading
 import time
 import unittest
 
-from quendar_tmux import TIMEOUT, Quendar, main_args
+from quendar_tmux import Quendar, main_args
 
 BINARY, _ = main_args()
 
@@ -48,32 +48,35 @@ class Flood:
         self.listener = socket.socket()
         self.listener.bind(("127.0.0.1", 0))
         self.listener.listen(1)
+        self.listener.settimeout(0.1)
         self.line = f"tcp:127.0.0.1:{self.listener.getsockname()[1]}"
         self.sent = 0
+        self.stopped = threading.Event()
         self.thread = threading.Thread(target=self.serve, daemon=True)
         self.thread.start()
 
     def serve(self):
         chunk = b"F" * 65536
-        while True:
+        while not self.stopped.is_set():
             try:
                 conn, _ = self.listener.accept()
-            except OSError:
-                return
+            except socket.timeout:
+                continue
+            conn.settimeout(0.1)
             with conn:
-                try:
-                    while True:
+                while not self.stopped.is_set():
+                    try:
                         self.sent += conn.send(chunk)
-                except OSError:
-                    pass
+                    except socket.timeout:
+                        continue
+                    except OSError:
+                        break
 
     def close(self):
-        # The thread must be gone before the listener's descriptor is
-        # closed: a later socket would get its number, and the thread
-        # would accept the connections meant for that one.
-        self.listener.shutdown(socket.SHUT_RDWR)
-        self.thread.join(TIMEOUT)
-        assert not self.thread.is_alive(), "the flooding server is still sending"
+        # The listener closes only once nothing uses it any more, so that a
+        # later test's socket cannot be taken for it.
+        self.stopped.set()
+        self.thread.join()
         self.listener.close()
 
 
@@ -85,10 +88,10 @@ class SerialLines(unittest.TestCase):
         q.define_and_type("Ligne un")
         return q
 
-    def ends_on_sigterm(self, q):
-        """SIGTERM ends the program, terminal restored."""
-        q.signal(signal.SIGTERM)
-        self.assertEqual(q.exit_status(), 128 + signal.SIGTERM)
+    def ends_on(self, q, signum):
+        """The signal ends the program, terminal restored."""
+        q.signal(signum)
+        self.assertEqual(q.exit_status(), 128 + signum)
         self.assertTrue(q.terminal_restored())
 
     def awaiting_connection(self):
@@ -101,11 +104,13 @@ class SerialLines(unittest.TestCase):
         return q, server
 
     def test_a_signal_ends_the_program_while_a_connection_is_awaited(self):
-        q, _ = self.awaiting_connection()
-        self.ends_on_sigterm(q)
-        # Answered while the line was awaited, not after: the end of the
-        # wait would have been told.
-        self.assertNotIn("pas de réponse", q.last_words())
+        for signum in (signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=signum.name):
+                q, _ = self.awaiting_connection()
+                self.ends_on(q, signum)
+                # Answered while the line was awaited, not after: the end
+                # of the wait would have been told.
+                self.assertNotIn("pas de réponse", q.last_words())
 
     def test_keys_typed_while_a_connection_is_awaited_are_kept_and_the_reason_told_at_the_end(self):
         q, server = self.awaiting_connection()
@@ -126,7 +131,7 @@ class SerialLines(unittest.TestCase):
         q.back_on("TRANSMISSION")
         q.transmit("1200", "1")
         q.wait_for("ATTENTE...")
-        self.ends_on_sigterm(q)
+        self.ends_on(q, signal.SIGTERM)
 
     def test_what_is_not_a_terminal_is_refused_with_its_reason(self):
         q = self.start("/dev/zero")
@@ -210,7 +215,8 @@ class SerialDevice(unittest.TestCase):
         self.assertEqual(self.pty.read(10), b"Ligne un\r\n")
         q.back_on("TRANSMISSION", timeout=20)
         q.wait_until(lambda: self.pty.settings() == self.pty.own, "the device's own settings back")
-        with open(trace) as f:
+        # strace speaks the locale's language and character set.
+        with open(trace, errors="replace") as f:
             calls = f.read().splitlines()
         opened = [c for c in calls if f'"{self.pty.name}"' in c and "= -1" not in c]
         self.assertEqual(len(opened), 1, opened)

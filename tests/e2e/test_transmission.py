@@ -24,17 +24,19 @@ class Transmission(unittest.TestCase):
         server = StandInServer("--raw", raw)
         self.addCleanup(server.close)
         q = self.start(server.line)
-        # Capitals that code page 437 has, then À and Œ that it lacks.
-        q.define_and_type("Été ÇA ça Ö«brûle» À Œ")
+        # Capitals that code page 437 has, then À and Œ that it lacks (a
+        # Latin-1 terminal has no Œ to type).
+        oe = q.typable(" Œ")
+        q.define_and_type("Été ÇA ça Ö«brûle» À" + oe)
         q.transmit("4800", "1")
         server.wait_for("connection closed")
         q.back_on("TRANSMISSION")
         with open(raw, "rb") as f:
             received = f.read()
         # SS2, mark, letter for the small letters; the others as base letters.
-        first = b"Et\x19Be CA \x19Kca O\"br\x19Cule\" A OE\r\n"
+        first = b"Et\x19Be CA \x19Kca O\"br\x19Cule\" A" + (b" OE" if oe else b"") + b"\r\n"
         self.assertEqual(received, first + b"\r\n" * 19)  # the rest of the page, empty
-        self.assertIn('   1  Eté CA ça O"brûle" A OE\n', server.out)
+        self.assertIn('   1  Eté CA ça O"brûle" A' + (" OE" if oe else "") + "\n", server.out)
 
     def test_key_during_the_wait_closes_the_connection(self):
         server = StandInServer("--no-go-ahead")
@@ -46,6 +48,19 @@ class Transmission(unittest.TestCase):
         server.wait_for("connection from 127.0.0.1")
         q.type("z")
         server.wait_for("connection closed: 0 bytes, 0 lines")
+        q.back_on("TRANSMISSION")
+        self.assertEqual(server.proc.wait(timeout=10), 0)
+
+    def test_server_that_hangs_up_mid_text_is_reported(self):
+        server = StandInServer("--hang-up-after", "3")
+        self.addCleanup(server.close)
+        q = self.start(server.line)
+        q.define_and_type("Un texte")
+        q.transmit("1200", "100")
+        server.wait_for("hanging up after 3 lines")
+        q.wait_for("Transmission interrompue", timeout=20)
+        self.assertIn("La liaison avec le serveur a été coupée.", q.row(23))
+        q.keys("Enter")
         q.back_on("TRANSMISSION")
         self.assertEqual(server.proc.wait(timeout=10), 0)
 

@@ -140,10 +140,16 @@ void ExpectSameScreen(const test::TerminalEmulator& got, const test::TerminalEmu
   }
 }
 
+using Encoding = test::TerminalEmulator::Encoding;
+
+Encoding EncodingOf(host::Charset charset) {
+  return charset == host::Charset::Utf8 ? Encoding::Utf8 : charset == host::Charset::Ascii ? Encoding::Ascii : Encoding::Latin1;
+}
+
 // What a writer that never saw the terminal before sends for video.
-test::TerminalEmulator Redrawn(const pc::VideoMemory& video) {
-  host::AnsiWriter writer;
-  test::TerminalEmulator terminal;
+test::TerminalEmulator Redrawn(const pc::VideoMemory& video, host::Charset charset = host::Charset::Utf8) {
+  host::AnsiWriter writer(charset);
+  test::TerminalEmulator terminal(EncodingOf(charset));
   terminal.Feed(writer.Update(video));
   return terminal;
 }
@@ -174,19 +180,85 @@ TEST(AnsiWriter, RedrawsEverythingWhenToldOrWhenTheAdapterChanges) {
   EXPECT_EQ(writer.Update(video), host::AnsiWriter().Update(video));
 }
 
+// Every byte of code page 437 on one screen, as a one-byte terminal reads
+// it back: its own characters as they are, the frames as the DEC set's
+// lines with their corners where they were, the shades as its
+// checkerboard, the full block as a space in reverse video, and a
+// printable stand-in for the rest.
+TEST(AnsiWriter, OneByteTerminalsShowEveryGlyphOrItsStandIn) {
+  pc::VideoMemory video;
+  for (int i = 0; i < 256; ++i) video.Put(1 + i % 80, 1 + i / 80, pc::Cell{static_cast<std::uint8_t>(i), 0x07});
+  // The frames of the screen's boxes, and what the DEC set draws for them.
+  const std::u32string frames = U"╔╗╚╝═║╓╖╙╜─║╒╕╘╛═│┌┐└┘─│╠╣╦╩╬├┤┬┴┼";
+  const std::u32string decFrames = U"┌┐└┘─│┌┐└┘─│┌┐└┘─│┌┐└┘─│├┤┬┴┼├┤┬┴┼";
+  const std::u32string accented = U"ÇüéâäàåçêëèïîìÄÅÉôöòûùÿÖÜáíóúñÑ";
+  const std::u32string plain = U"CueaaaaceeeiiiAAEooouuyOUaiounN";
+  for (host::Charset charset : {host::Charset::Latin1, host::Charset::Latin9, host::Charset::Ascii}) {
+    SCOPED_TRACE(charset == host::Charset::Ascii ? "ASCII" : charset == host::Charset::Latin1 ? "Latin-1" : "Latin-9");
+    test::TerminalEmulator terminal = Redrawn(video, charset);
+    ASSERT_TRUE(terminal.Errors.empty()) << terminal.Errors.front();
+    for (int i = 0; i < 256; ++i) {
+      const char32_t glyph = host::Cp437ToUnicode(static_cast<std::uint8_t>(i));
+      const char32_t shown = terminal.At(1 + i % 80, 1 + i / 80).Glyph;
+      // Of code page 437's glyphs, Latin-9 lacks only the fractions.
+      const bool own = (glyph >= 0x20 && glyph < 0x7F) ||
+                       (charset != host::Charset::Ascii && glyph >= 0xA0 && glyph <= 0xFF &&
+                        !(charset == host::Charset::Latin9 && (glyph == U'½' || glyph == U'¼')));
+      if (own) {
+        EXPECT_EQ(shown, glyph) << "byte " << i;
+      } else if (std::size_t f = frames.find(glyph); f != std::u32string::npos) {
+        EXPECT_EQ(shown, decFrames[f]) << "byte " << i;
+      } else if (glyph == U'█') {
+        // A space in reverse video, the block in the cell's colour.
+        EXPECT_EQ(shown, U' ') << "byte " << i;
+        EXPECT_TRUE(terminal.At(1 + i % 80, 1 + i / 80).Reverse) << "byte " << i;
+      } else if (glyph >= U'░' && glyph <= U'▓') {
+        EXPECT_EQ(shown, U'▒') << "byte " << i;
+      } else if (std::size_t a = accented.find(glyph); a != std::u32string::npos) {
+        EXPECT_EQ(shown, static_cast<char32_t>(plain[a])) << "byte " << i;
+      } else if (glyph != U' ' && glyph != 0xA0) {
+        EXPECT_NE(shown, U' ') << "byte " << i;
+      }
+    }
+  }
+}
+
+TEST(AnsiWriter, Latin9ShowsItsOwnLettersAndNotTheFractionsLatin1Has) {
+  pc::VideoMemory video;
+  video.Put(1, 1, pc::Cell{0xAB, 0x07});  // ½, which Latin-9 has replaced by œ
+  video.Put(2, 1, pc::Cell{0x82, 0x07});  // é
+  std::string bytes = host::AnsiWriter(host::Charset::Latin9).Update(video);
+  EXPECT_EQ(bytes.find('\xBD'), std::string::npos);
+  EXPECT_NE(bytes.find('\xE9'), std::string::npos);
+  EXPECT_NE(host::AnsiWriter(host::Charset::Latin1).Update(video).find('\xBD'), std::string::npos);
+}
+
 // Random runs of changes, sent one frame after the other, must leave the
-// terminal as a full redraw of the last frame would.
-class AnsiWriterRandom : public testing::TestWithParam<bool> {};
+// terminal as a full redraw of the last frame would: in colour and mono,
+// and in the one-byte character sets, where the writer switches to the
+// DEC graphics set and back.
+struct RandomCase {
+  bool Mono;
+  host::Charset Charset;
+};
+
+std::string RandomCaseName(const testing::TestParamInfo<RandomCase>& info) {
+  const char* sets[] = {"Utf8", "Latin1", "Latin9", "Ascii"};
+  return std::string(info.param.Mono ? "Mono" : "Colour") + sets[static_cast<int>(info.param.Charset)];
+}
+
+class AnsiWriterRandom : public testing::TestWithParam<RandomCase> {};
 
 TEST_P(AnsiWriterRandom, EveryUpdateLeavesTheScreenAsAFullRedraw) {
-  std::mt19937 random(GetParam() ? 437 : 1981);
+  const host::Charset charset = GetParam().Charset;
+  std::mt19937 random(GetParam().Mono ? 437 : 1981);
   auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
   // Few attributes, so that runs share one and gaps are written again.
   const std::uint8_t attrs[] = {0x07, 0x07, 0x1E, 0x70, 0x01, 0x00, 0x8F, 0x4F};
   pc::VideoMemory video;
-  video.Mono = GetParam();
-  host::AnsiWriter writer;
-  test::TerminalEmulator terminal;
+  video.Mono = GetParam().Mono;
+  host::AnsiWriter writer(charset);
+  test::TerminalEmulator terminal(EncodingOf(charset));
   for (int frame = 0; frame < 300; ++frame) {
     for (int n = pick(0, 12); n > 0; --n) {
       int column = pick(1, 80), row = pick(1, 25);
@@ -202,12 +274,14 @@ TEST_P(AnsiWriterRandom, EveryUpdateLeavesTheScreenAsAFullRedraw) {
     if (pick(0, 50) == 0) writer.Invalidate();
     terminal.Feed(writer.Update(video));
     ASSERT_TRUE(terminal.Errors.empty()) << "frame " << frame << ": " << terminal.Errors.front();
-    ExpectSameScreen(terminal, Redrawn(video));
+    ExpectSameScreen(terminal, Redrawn(video, charset));
     if (HasFatalFailure()) return;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Adapters, AnsiWriterRandom, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Mono" : "Colour"; });
+INSTANTIATE_TEST_SUITE_P(Adapters, AnsiWriterRandom,
+                         testing::Values(RandomCase{false, host::Charset::Utf8}, RandomCase{true, host::Charset::Utf8},
+                                         RandomCase{false, host::Charset::Latin1}, RandomCase{true, host::Charset::Ascii}),
+                         RandomCaseName);
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <ostream>
 
 #include "pc/platform.h"
+#include "host/cp437.h"
 #include "support/reference_table.h"
+#include "support/terminal_emulator.h"
 
 namespace pc {
 void PrintTo(const Keystroke& key, std::ostream* out) { *out << "{" << int(key.Char) << "," << int(key.Scan) << "}"; }
@@ -134,6 +136,9 @@ const InputCase Cases[] = {
     // rxvt and the Linux console.
     {"RxvtHome", "\x1b[7~", {Ext(71)}},
     {"RxvtEnd", "\x1b[8~", {Ext(79)}},
+    {"RxvtCtrlEnd", "\x1b[8^", {Ext(117)}},
+    {"XtermTildeCtrlEnd", "\x1b[4;5~", {Ext(117)}},
+    {"RxvtTildeCtrlEnd", "\x1b[8;5~", {Ext(117)}},
     {"RxvtShiftUp", "\x1b[a", {Ext(72)}},
     {"RxvtCtrlLeft", "\x1bOd", {Ext(115)}},
     {"RxvtCtrlPgUp", "\x1b[5^", {Ext(132)}},
@@ -270,6 +275,96 @@ TEST(InputParser, ExtendedKeysMatchTheReferenceTable) {
     }
   }
   EXPECT_GT(checked, 0);
+}
+
+// The Linux console sends End for Ctrl-End, the arrows alike with and
+// without Ctrl: the console's shift state at the time gives the modifiers.
+class FakeShiftState : public host::ShiftStateSource {
+ public:
+  explicit FakeShiftState(std::optional<std::uint8_t> held) : State(held) {}
+  std::optional<std::uint8_t> Held() override { return State; }
+  std::optional<std::uint8_t> State;
+};
+
+TEST(InputParser, TheConsoleShiftStateGivesKeysTheirModifiers) {
+  constexpr std::uint8_t Shift = host::ConsoleShift, Ctrl = host::ConsoleCtrl, Alt = host::ConsoleAlt;
+  struct ShiftCase {
+    const char* Bytes;
+    std::optional<std::uint8_t> Held;  // none: the terminal refuses to tell
+    Events Expected;
+  };
+  const ShiftCase cases[] = {
+      {"\x1b[4~", Ctrl, {Ext(117)}},                       // Ctrl-End: back to the menu
+      {"\x1b[4~", std::nullopt, {Ext(79)}},                // not a console: End
+      {"\x1b[4~", 0, {Ext(79)}},
+      {"\x1b[4~", Alt, {Ext(159)}},
+      {"\x1b[1~", Ctrl, {Ext(119)}},                       // Ctrl-Home
+      {"\x1b[5~", Ctrl, {Ext(132)}},                       // Ctrl-PgUp
+      {"\x1b[6~", Ctrl, {Ext(118)}},                       // Ctrl-PgDn
+      {"\x1b[D", Ctrl, {Ext(115)}},                        // Ctrl-Left
+      {"\x1b[C", Ctrl | Shift, {Ext(116)}},                // Ctrl wins over Shift
+      {"\x1b[[A", Shift, {Ext(84)}},                       // Shift-F1
+      {"\x1b[3~", Ctrl | 0x40, {Ext(147)}},                // Ctrl-Del, the left Ctrl bit too
+      {"\t", Shift, {Ext(15)}},                            // Shift-Tab
+      {"\t", Ctrl, {Key(9, 15)}},
+      {"\x1b[1;5F", 0, {Ext(117)}},                        // the sequence's own modifiers stand
+      {"\x1b[1;3A", Ctrl, {Ext(152)}},
+      {"a", Ctrl, {Key('a', 30)}},                          // text is not changed
+      {"\x1b" "a", Shift, {Ext(30)}},
+  };
+  for (const ShiftCase& c : cases) {
+    FakeShiftState held(c.Held);
+    InputParser parser(host::Charset::Utf8, &held);
+    EXPECT_EQ(ParseAll(parser, c.Bytes), c.Expected)
+        << testing::PrintToString(std::string(c.Bytes)) << " with " << (c.Held ? int(*c.Held) : -1);
+  }
+}
+
+// Every letter of Latin-1 typed in a Latin-1 terminal arrives as the
+// letter that the same letter typed in a UTF-8 terminal makes: its code
+// page 437 letter where it has one.
+TEST(InputParser, Latin1LettersTypeAsInUtf8) {
+  const test::TerminalEmulator latin1(test::TerminalEmulator::Encoding::Latin1);
+  const test::TerminalEmulator utf8;
+  for (char32_t letter = 0xC0; letter <= 0xFF; ++letter) {
+    if (letter == U'×' || letter == U'÷') continue;
+    InputParser fromLatin1(host::Charset::Latin1), fromUtf8;
+    const Events typed = ParseAll(fromLatin1, latin1.Typed(letter));
+    EXPECT_EQ(typed, ParseAll(fromUtf8, utf8.Typed(letter))) << "U+" << std::hex << int(letter);
+  }
+  const InputParser latin1Parser(host::Charset::Latin1);
+  const std::pair<char32_t, std::uint8_t> letters[] = {{U'é', 130}, {U'É', 144}, {U'à', 133}, {U'ç', 135},
+                                                       {U'ù', 151}, {U'ß', 225}, {U'ÿ', 152}, {U'Ñ', 165}};
+  for (auto [letter, cp437] : letters) {
+    InputParser parser = latin1Parser;
+    EXPECT_EQ(ParseAll(parser, latin1.Typed(letter)), Events{Key(cp437, 0)}) << "U+" << std::hex << int(letter);
+  }
+}
+
+TEST(InputParser, OneByteCharacterSets) {
+  struct ByteCase {
+    host::Charset Charset;
+    std::string Bytes;
+    Events Expected;
+  };
+  const ByteCase cases[] = {
+      {host::Charset::Latin1, "\xE9t\xE9", {Key(130, 0), Key('t', 20), Key(130, 0)}},
+      {host::Charset::Latin1, "\x85" "a\x9B", {Key('a', 30)}},      // C1 controls are not text
+      {host::Charset::Latin1, "\xC4\xB1", {Key(142, 0), Key(241, 0)}},  // Ä ±, not UTF-8
+      {host::Charset::Latin1, "\xAB\xBD", {Key(174, 0), Key(171, 0)}},
+      {host::Charset::Latin9, "\xE9\xAB", {Key(130, 0), Key(174, 0)}},
+      // Through the same nearest forms as UTF-8 text.
+      {host::Charset::Latin9, "\xBD", {Key('o', 24), Key('e', 18)}},  // œ, not ½
+      {host::Charset::Latin1, "\xC0", {Key('A', 30)}},
+      {host::Charset::Latin1, "\x1b\xE9", {Esc, Key(130, 0)}},
+      // An ASCII terminal sends no 8-bit bytes; a UTF-8 one behind a C
+      // locale does, and is understood.
+      {host::Charset::Ascii, "\xC3\xA9", {Key(130, 0)}},
+  };
+  for (const ByteCase& c : cases) {
+    InputParser parser(c.Charset);
+    EXPECT_EQ(ParseAll(parser, c.Bytes), c.Expected) << testing::PrintToString(c.Bytes);
+  }
 }
 
 TEST(InputParser, LoneEscBecomesEscAtItsDeadline) {

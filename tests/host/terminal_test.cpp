@@ -4,8 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 
@@ -17,7 +22,7 @@
 namespace {
 
 constexpr std::string_view TakeOver = "\x1b[?1049h\x1b[?7l\x1b[?2004h";
-constexpr std::string_view GiveBack = "\x1b[0 q\x1b[?2004l\x1b[?7h\x1b[0m\x1b[?25h\x1b[?1049l";
+constexpr std::string_view GiveBack = "\x1b[0 q\x1b[?2004l\x1b[?7h\x1b[0m\x1b(B\x1b[?25h\x1b[?1049l";
 constexpr std::string_view MouseOn = "\x1b[?1003h\x1b[?1006h";
 constexpr std::string_view MouseOff = "\x1b[?1006l\x1b[?1003l";
 
@@ -237,6 +242,148 @@ TEST(SizeNotice, ShowsWhatFitsOnATinyTerminal) {
   std::vector<std::u32string> lines = NoticeLines(host::SizeNotice(12, 2));
   EXPECT_EQ(lines.size(), 2u);
   for (const std::u32string& line : lines) EXPECT_LE(line.size(), 12u);
+}
+
+}  // namespace
+
+namespace {
+
+// A screen with a word on it, to see it drawn.
+void ShowReady(pc::Machine& machine) {
+  std::string_view text = "READY";
+  for (std::size_t i = 0; i < text.size(); ++i)
+    machine.Video.Put(static_cast<int>(i) + 1, 1, pc::Cell{static_cast<std::uint8_t>(text[i]), 0x07});
+}
+
+// A stop from outside gives the terminal back while stopped; SIGCONT takes
+// it again and draws the whole screen (or, in too small a window, the
+// notice again). Ctrl-Z typed is a key.
+TEST(Terminal, AStopFromOutsideGivesTheTerminalBackUntilContinued) {
+  for (bool small : {false, true}) {
+    SCOPED_TRACE(small ? "too small a window" : "80 x 25");
+    const std::string_view shown = small ? "QUENDAR a besoin" : "READY";
+    test::PtyChild child(80, small ? 20 : 25, [] { RunHost(ShowReady); });
+    ASSERT_TRUE(child.ReadUntil(shown));
+    const std::size_t beforeStop = child.Output.size();
+    child.Signal(SIGTSTP);
+    ASSERT_TRUE(child.WaitStopped());
+    ASSERT_TRUE(child.ReadUntil(GiveBack, beforeStop));
+    EXPECT_TRUE(SameSettings(child.Settings(), child.Before));
+    const std::size_t stopped = child.Output.size();
+    child.Signal(SIGCONT);
+    ASSERT_TRUE(child.ReadUntil(TakeOver, stopped));
+    const std::size_t taken = child.Output.find(TakeOver, stopped);
+    ASSERT_TRUE(child.ReadUntil(shown, taken));
+    EXPECT_NE(child.Output.find("\x1b[2J", taken), std::string::npos) << "a whole redraw";
+    EXPECT_FALSE(SameSettings(child.Settings(), child.Before));
+    if (small) {
+      child.Resize(80, 25);
+      ASSERT_TRUE(child.ReadUntil("READY", taken));
+    }
+    child.Send("\x1a");
+    int status = child.Finish();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+}
+
+// Standard input is shared with the shell, which finds it as it was even
+// when the program is killed outright.
+TEST(Terminal, StandardInputStaysBlockingAfterAKill) {
+  test::PtyChild child(80, 25, [] {
+    pid_t program = ::fork();
+    if (program == 0) {
+      OpenTerminal();
+      std::raise(SIGKILL);
+    }
+    ::waitpid(program, nullptr, 0);
+    std::printf((::fcntl(STDIN_FILENO, F_GETFL) & O_NONBLOCK) ? "[non-blocking]" : "[blocking]");
+    std::fflush(stdout);
+  });
+  child.Finish();
+  EXPECT_NE(child.Output.find("[blocking]"), std::string::npos) << testing::PrintToString(child.Output);
+}
+
+// An 80 x 24 window is asked for a row more, and given its size back at
+// the end; one that stays small shows the notice and keeps its size.
+TEST(Terminal, AWindowTooSmallIsAskedToGrowAndGivenItsSizeBack) {
+  constexpr std::string_view Ask = "\x1b[8;25;80t", SizeBack = "\x1b[8;24;80t";
+  for (bool grows : {true, false}) {
+    SCOPED_TRACE(grows ? "grows" : "stays small");
+    test::PtyChild child(80, 24, [] { RunHost(ShowReady); });
+    ASSERT_TRUE(child.ReadUntil(Ask));
+    if (grows) child.Resize(80, 25);
+    ASSERT_TRUE(child.ReadUntil(grows ? "READY" : "QUENDAR a besoin"));
+    if (!grows) {
+      child.Resize(80, 25);
+      ASSERT_TRUE(child.ReadUntil("READY"));
+    }
+    EXPECT_EQ(child.Output.find("QUENDAR a besoin") != std::string::npos, !grows);
+    child.Send("q");
+    child.Finish();
+    const std::size_t back = child.Output.find(GiveBack);
+    ASSERT_NE(back, std::string::npos);
+    EXPECT_EQ(child.Output.find(SizeBack, back) != std::string::npos, grows);
+  }
+}
+
+TEST(Terminal, AWindowLargeEnoughIsNotAskedToChange) {
+  test::PtyChild child(100, 30, [] { RunHost([](pc::Machine&) { pc::Halt(0); }); });
+  child.Finish();
+  EXPECT_EQ(child.Output.find("\x1b[8;"), std::string::npos);
+}
+
+// A terminal that cannot place its cursor is told so in one line, before
+// anything else is sent to it.
+TEST(Terminal, ATerminalWithoutCursorAddressingIsRefused) {
+  // A terminfo entry of a glass terminal, which terminfo has no copy of
+  // on every machine.
+  char dir[] = "/tmp/quendar-terminfo-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string source = std::string(dir) + "/glass.src";
+  std::FILE* entry = std::fopen(source.c_str(), "w");
+  ASSERT_NE(entry, nullptr);
+  std::fputs("glass|a terminal that only prints,\n\tam, cols#80, lines#24, bel=^G, cr=\\r, cud1=\\n, ind=\\n,\n", entry);
+  std::fclose(entry);
+  const bool compiled = std::system(("tic -o " + std::string(dir) + " " + source + " 2>/dev/null").c_str()) == 0;
+  struct TermCase {
+    const char* Term;  // nullptr: unset
+    const char* Says;
+  };
+  std::vector<TermCase> cases = {{"dumb", "TERM=dumb ne sait pas placer le curseur."},
+                                 {nullptr, "TERM n'est pas d\xC3\xA9" "fini."},
+                                 {"", "TERM n'est pas d\xC3\xA9" "fini."}};
+  if (compiled) cases.push_back({"glass", "TERM=glass ne sait pas placer le curseur."});
+  for (const TermCase& c : cases) {
+    SCOPED_TRACE(c.Term ? c.Term : "unset");
+    test::PtyChild child(80, 25, [&c, &dir] {
+      if (c.Term) {
+        ::setenv("TERM", c.Term, 1);
+      } else {
+        ::unsetenv("TERM");
+      }
+      ::setenv("TERMINFO", dir, 1);
+      ::setenv("QUENDAR_CHARSET", "utf-8", 1);
+      ::execl(QUENDAR_BINARY, "quendar", nullptr);
+    });
+    int status = child.Finish();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+    EXPECT_EQ(child.Output, std::string("quendar: QUENDAR a besoin d'un terminal plein \xC3\xA9" "cran : ") + c.Says + "\r\n");
+  }
+  // A type that terminfo does not know is given the benefit of the doubt.
+  test::PtyChild unknown(80, 25, [&dir] {
+    ::setenv("TERM", "quendar-unknown-terminal", 1);
+    ::setenv("TERMINFO", dir, 1);
+    ::execl(QUENDAR_BINARY, "quendar", nullptr);
+  });
+  EXPECT_TRUE(unknown.ReadUntil(TakeOver)) << testing::PrintToString(unknown.Output);
+  std::filesystem::remove_all(dir);
+  if (!compiled) GTEST_SKIP() << "tic could not build a terminfo entry: the case of a known terminal without cursor addressing was not run";
+}
+
+TEST(SizeNotice, SpeaksTheTerminalsCharacterSet) {
+  EXPECT_NE(host::SizeNotice(40, 10, host::Charset::Latin1).find("80 \xD7 25"), std::string::npos);
+  EXPECT_NE(host::SizeNotice(40, 10, host::Charset::Ascii).find("80 x 25"), std::string::npos);
+  EXPECT_NE(host::SizeNotice(40, 10, host::Charset::Ascii).find("caracteres"), std::string::npos);
 }
 
 }  // namespace

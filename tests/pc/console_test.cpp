@@ -28,7 +28,7 @@ TEST(Console, WritingWrapsAtColumn80AndScrollsAtRow25) {
   EXPECT_EQ(t.Text(79, 24, 2), "ab");
   EXPECT_EQ(t.Text(1, 25, 1), "c");
   EXPECT_EQ(pc::WhereX(), 2);
-  EXPECT_EQ(pc::WhereY(), 25);
+  EXPECT_EQ(t.Machine.Video.Cursor.Row, 25);
   pc::GotoXY(1, 1);
   EXPECT_EQ(t.Text(1, 1, 3), "   ");  // "top" scrolled off the screen
 }

@@ -205,6 +205,33 @@ TEST(Uart, IdentificationsComeInPriorityOrderAndEachClearsByItsOwnRule) {
   EXPECT_EQ(pc::In(Iir), 0x01);
 }
 
+TEST(Uart, ALiveLineShowsAModemOnUntilItIsLost) {
+  Com1Machine m;
+  pc::Out(Ier, 0x08);
+  pc::Out(Mcr, 0x0B);
+  EXPECT_EQ(pc::In(Msr), 0xB0) << "DSR, CTS and DCD on, with no change to report";
+  EXPECT_EQ(pc::In(Iir), 0x01);
+  EXPECT_EQ(MasterIrr() & 0x10, 0);
+  m.Peer.Die();
+  pc::Delay(1);
+  EXPECT_NE(MasterIrr() & 0x10, 0) << "a modem-status interrupt";
+  EXPECT_EQ(pc::In(Iir), 0x00);
+  EXPECT_EQ(pc::In(Msr), 0x0B) << "off, with DCTS, DDSR and DDCD";
+  EXPECT_EQ(pc::In(Msr), 0x00);
+  EXPECT_EQ(pc::In(Iir), 0x01);
+}
+
+TEST(Uart, ALineLostInLoopbackShowsOnlyOnceLoopbackEnds) {
+  Com1Machine m;
+  pc::Out(Mcr, 0x13);  // loopback: DSR and CTS from DTR and RTS
+  EXPECT_EQ(pc::In(Msr), 0x30 | 0x03);
+  m.Peer.Die();
+  pc::Delay(1);
+  EXPECT_EQ(pc::In(Msr), 0x30) << "the connector is cut off";
+  pc::Out(Mcr, 0x03);
+  EXPECT_EQ(pc::In(Msr), 0x03) << "the looped inputs went off, the dead line's are off";
+}
+
 TEST(Uart, ThrEmptyIsRaisedByEnablingItAndClearedByAThrWrite) {
   Com1Machine m;
   SetFormat(96, 0x03);

@@ -130,7 +130,8 @@ TEST_F(SerialInterrupt, LineAndModemStatusAreCapturedAndTheirConditionsCleared) 
   EXPECT_TRUE(Port.LineStatusSeen);
   EXPECT_EQ(Port.LineStatus, 0x63);
   EXPECT_TRUE(Port.ModemStatusSeen);
-  EXPECT_EQ(Port.ModemStatus, 0x0B) << "DCTS, DDSR and DDCD: the inputs came on and went off";
+  EXPECT_EQ(Port.ModemStatus, 0xB0 | 0x0B)
+      << "DCTS, DDSR and DDCD: the looped inputs came on and went off; the live line's are on again";
   EXPECT_EQ(Port.RxBuffer.Count, 1);
   EXPECT_EQ(pc::In(Com1 + 2), 0x01);
   serial::Close(Port);

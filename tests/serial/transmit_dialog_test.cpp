@@ -384,6 +384,66 @@ TEST_F(TransmitText, AKeyWaitingWhenTheGoAheadComesEndsTheDialog) {
   EXPECT_TRUE(t.Machine.Keys.Waiting());
 }
 
+// The line (from 1) that each byte of a sending belongs to.
+std::vector<int> LineOfEachByte(const std::string& sent) {
+  std::vector<int> lines;
+  int line = 1;
+  for (char c : sent) {
+    lines.push_back(line);
+    if (c == '\n') ++line;
+  }
+  return lines;
+}
+
+// The number after "Envoi ligne ", 0 while it is not shown.
+int ShownLine(const test::TestMachine& t) {
+  const std::string progress = t.Text(22, 17, 15);
+  return progress.starts_with("Envoi ligne ") ? std::stoi(progress.substr(12)) : 0;
+}
+
+TEST_F(TransmitText, TheProgressNamesTheLineWhoseCharactersAreLeaving) {
+  // Lines of every length up to 40, more than the ring holds; the last
+  // lines are queued long before they leave.
+  std::vector<std::string> text;
+  std::string all;
+  for (int i = 0; i < 300; ++i) {
+    text.push_back(std::string(i % 41, static_cast<char>('a' + i % 26)));
+    all += text.back() + "\r\n";
+  }
+  ASSERT_GT(all.size(), 5000u);
+  const std::vector<int> lineOf = LineOfEachByte(all);
+  DefineText(20, text);
+  Answer("1", "1200", "300");
+  std::vector<int> shown;
+  int wrong = 0;
+  Server([&, said = false]() mutable {
+    if (!said) {
+      Peers[0].Say("#");
+      said = true;
+      return true;
+    }
+    // Out of the UART already, in its shift register, in its holding
+    // register: the line shown is that of one of these three bytes.
+    const std::size_t out = Peers[0].Heard.size();
+    const int line = ShownLine(t);
+    const int earliest = out == 0 ? 0 : lineOf[out - 1];
+    const int latest = lineOf[std::min(out + 1, all.size() - 1)];
+    if (line < earliest || line > latest) {
+      if (++wrong == 1) ADD_FAILURE() << "line " << line << " shown after " << out << " bytes out";
+    }
+    if (line != 0 && (shown.empty() || shown.back() != line)) shown.push_back(line);
+    return false;
+  });
+  EXPECT_TRUE(Run());
+  EXPECT_EQ(Peers[0].Heard, all);
+  EXPECT_EQ(wrong, 0);
+  std::vector<int> oneByOne(300);
+  for (int i = 0; i < 300; ++i) oneByOne[i] = i + 1;
+  EXPECT_EQ(shown, oneByOne) << "each line in turn, never ahead of the line";
+  EXPECT_EQ(t.Text(22, 17, 15), "Envoi ligne 300");
+  EXPECT_EQ(t.Attr(22, 17), RedBox);
+}
+
 TEST_F(TransmitText, AKeyDuringTheLastLineDiscardsWhatIsQueued) {
   DefineText(20, std::vector<std::string>(200, std::string(40, 'x')));
   Answer("1", "4800", "200");
@@ -396,8 +456,8 @@ TEST_F(TransmitText, AKeyDuringTheLastLineDiscardsWhatIsQueued) {
     }
     // Once the first character of line 200 is queued (what the UART
     // holds is in neither count).
-    const serial::ComPort& port = *serial::IrqSlots[4].First;
-    if (pressed || Peers[0].Heard.size() + serial::TxPending(port) <= 199 * 42) return false;
+    const serial::ComPort* port = serial::IrqSlots[4].First;  // none once closed
+    if (pressed || port == nullptr || Peers[0].Heard.size() + serial::TxPending(*port) <= 199 * 42) return false;
     t.Press(test::Key('z'));
     pressed = true;
     return true;
@@ -405,7 +465,6 @@ TEST_F(TransmitText, AKeyDuringTheLastLineDiscardsWhatIsQueued) {
   const std::uint64_t start = t.Platform.Clock;
   EXPECT_TRUE(Run());
   ASSERT_TRUE(pressed);
-  EXPECT_EQ(t.Text(22, 17, 15), "Envoi ligne 200") << "the line was finished";
   EXPECT_TRUE(t.Machine.Keys.Waiting());
   EXPECT_FALSE(Peers[0].Dtr);
   const std::string all = Lines(200, std::string(40, 'x'));
@@ -416,6 +475,108 @@ TEST_F(TransmitText, AKeyDuringTheLastLineDiscardsWhatIsQueued) {
   EXPECT_GE(heard.size(), all.size() - 5002);
   EXPECT_LE(heard.size(), all.size() - 4990);
   EXPECT_LT(t.Platform.Clock - start, all.size() * 10 * 1000 / 4800);
+  EXPECT_EQ(ShownLine(t), LineOfEachByte(all)[heard.size()]) << "the line that was leaving, not the last queued";
+}
+
+TEST_F(TransmitText, AKeyWhileTheRingEmptiesStopsTheSendingAsDuringIt) {
+  // 5000 bytes and more are still queued when the last line is: 40 s at
+  // 1200 bit/s.
+  DefineText(20, std::vector<std::string>(200, std::string(40, 'x')));
+  Answer("1", "1200", "200");
+  const std::string all = Lines(200, std::string(40, 'x'));
+  std::size_t heardAtKey = 0;
+  Server([&, said = false]() mutable {
+    if (!said) {
+      Peers[0].Say("#");
+      said = true;
+      return true;
+    }
+    // Once the last line is queued and the ring still holds 3000 bytes.
+    const serial::ComPort* port = serial::IrqSlots[4].First;  // none once closed
+    if (heardAtKey != 0 || port == nullptr || Peers[0].Heard.size() + serial::TxPending(*port) < all.size() - 2 ||
+        serial::TxPending(*port) > 3000)
+      return false;
+    heardAtKey = Peers[0].Heard.size();
+    t.Press(test::Key('z'));
+    return true;
+  });
+  EXPECT_TRUE(Run());
+  ASSERT_NE(heardAtKey, 0u);
+  const std::string& heard = Peers[0].Heard;
+  EXPECT_EQ(all.substr(0, heard.size()), heard);
+  EXPECT_LE(heard.size(), heardAtKey + 2) << "what the UART held, and nothing of the ring";
+  EXPECT_FALSE(Peers[0].Dtr) << "port closed";
+  EXPECT_EQ(serial::IrqSlots[4].First, nullptr);
+  EXPECT_EQ(t.Machine.Memory.Used, 0u);
+  ASSERT_TRUE(t.Machine.Keys.Waiting()) << "the key is left for the menu";
+  EXPECT_EQ(t.Machine.Keys.Read(), 'z');
+}
+
+// When the far end dies: while the dialog waits for "#", mid-text, or
+// once the last line is queued and the ring still holds thousands of bytes.
+struct DeathCase {
+  const char* Name;
+  bool GoAhead;
+  std::size_t QueuedBeforeDeath;  // bytes handed over, out or in the ring
+};
+
+class TransmitTextDeaths : public TransmitText, public testing::WithParamInterface<DeathCase> {};
+
+TEST_P(TransmitTextDeaths, ALineThatDiesIsReportedAndThePortClosed) {
+  const DeathCase& c = GetParam();
+  DefineText(20, std::vector<std::string>(200, std::string(40, 'x')));
+  Answer("1", "1200", "200");
+  bool died = false;
+  std::size_t heardAtDeath = 0;
+  Server([&, said = false]() mutable {
+    if (c.GoAhead && !said) {
+      Peers[0].Say("#");
+      said = true;
+      return true;
+    }
+    const serial::ComPort* port = serial::IrqSlots[4].First;  // none once closed
+    if (died || port == nullptr || Peers[0].Heard.size() + serial::TxPending(*port) < c.QueuedBeforeDeath)
+      return false;
+    heardAtDeath = Peers[0].Heard.size();
+    Peers[0].Die();
+    died = true;
+    return true;
+  });
+  EXPECT_FALSE(Run()) << "the notice waits for a key";
+  ASSERT_TRUE(died);
+  EXPECT_EQ(Peers[0].Heard.size(), heardAtDeath) << "nothing more went out";
+  EXPECT_NE(t.Row(23).find("La liaison avec le serveur a été coupée."), std::string::npos) << t.Row(23);
+  EXPECT_EQ(t.Text(31, 11, 24), "Transmission interrompue");
+  EXPECT_EQ(t.Attr(31, 11), 4 * 16 + 14);
+  EXPECT_EQ(t.Text(30, 10, 1), "┌");
+  EXPECT_FALSE(Peers[0].Dtr) << "port closed";
+  EXPECT_EQ(serial::IrqSlots[4].First, nullptr);
+  EXPECT_EQ(t.Machine.Memory.Used, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, TransmitTextDeaths,
+                         testing::Values(DeathCase{"WhileWaitingForTheGoAhead", false, 0},
+                                         DeathCase{"MidText", true, 3000},
+                                         DeathCase{"WhileTheRingEmpties", true, 200 * 42 - 2}),
+                         [](const testing::TestParamInfo<DeathCase>& info) { return std::string(info.param.Name); });
+
+TEST_F(TransmitText, ALineThatDiesOnceTheLastByteHasLeftIsASendingDone) {
+  DefineText(20, {"a"});
+  Answer("1", "1200", "1");
+  Server([this, said = false]() mutable {
+    if (!said) {
+      Peers[0].Say("#");
+      said = true;
+      return true;
+    }
+    if (Peers[0].Heard.size() < Lines(19, "").size() + 3) return false;
+    Peers[0].Die();
+    return false;
+  });
+  EXPECT_TRUE(Run()) << "no notice";
+  EXPECT_EQ(Peers[0].Heard, "a\r\n" + Lines(19));
+  EXPECT_NE(t.Row(23).find("Transmission du texte."), std::string::npos);
+  EXPECT_FALSE(Peers[0].Dtr);
 }
 
 class SendString : public test::SerialFixture {};

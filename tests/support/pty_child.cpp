@@ -116,6 +116,19 @@ int PtyChild::Finish() {
   return status;
 }
 
+void PtyChild::Signal(int signal) { ::kill(Pid, signal); }
+
+bool PtyChild::WaitStopped() {
+  const auto giveUp = std::chrono::steady_clock::now() + Patience;
+  while (std::chrono::steady_clock::now() < giveUp) {
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(Pid), &info, WSTOPPED | WEXITED | WNOHANG | WNOWAIT) != 0) return false;
+    if (info.si_pid != 0) return info.si_code == CLD_STOPPED;
+    Collect(50);
+  }
+  return false;
+}
+
 bool PtyChild::Ended() const {
   siginfo_t info{};
   return ::waitid(P_PID, static_cast<id_t>(Pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0;

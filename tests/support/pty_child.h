@@ -29,6 +29,11 @@ class PtyChild {
   void HangUp();
   // Collects output until the child ends; its wait status.
   int Finish();
+  // Sends the child a signal.
+  void Signal(int signal);
+  // Collects output until the child is stopped; false when it ends or
+  // does not stop for a long while.
+  bool WaitStopped();
 
   std::string Output;
   termios Before{};  // the terminal's settings before the child ran

@@ -13,6 +13,7 @@ class PeerLine : public pc::SerialLine {
     Peer.Rts = rts;
   }
   void Send(std::uint8_t byte) override {
+    if (IsLost()) return;
     Peer.Heard += static_cast<char>(byte);
     Peer.HeardAtMs.push_back(ClockMs);
   }
@@ -26,6 +27,10 @@ std::unique_ptr<pc::SerialLine> SerialPeer::Connect(const std::uint64_t& clockMs
   if (Refuse) return nullptr;
   ++Connections;
   return std::make_unique<PeerLine>(*this, clockMs);
+}
+
+void SerialPeer::Die() {
+  if (Line) Line->ReportLost();
 }
 
 void SerialPeer::Say(std::string_view bytes) {

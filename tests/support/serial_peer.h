@@ -19,6 +19,9 @@ class SerialPeer {
   bool Connected() const { return Line != nullptr; }
   // Bytes to the program; lost while no line is open.
   void Say(std::string_view bytes);
+  // The far end goes for good: the open line reports itself lost, and
+  // what the program sends from then on is heard by nobody.
+  void Die();
 
   bool Refuse = false;  // the line cannot be opened
   int Connections = 0;

@@ -30,19 +30,50 @@ std::size_t Utf8Length(unsigned char lead) {
   return 2;
 }
 
+// What the DEC special graphics set shows for 0x5F to 0x7E, as xterm has it.
+constexpr char32_t DecGraphics[] = U"\u00A0◆▒␉␌␍␊°±␤␋┘┐┌└┼⎺⎻─⎼⎽├┤┴┬│≤≥π≠£·";
+
 }  // namespace
+
+std::string TerminalEmulator::Typed(char32_t character) const {
+  std::string bytes;
+  if (character < 0x80 || (Bytes == Encoding::Latin1 && character >= 0xA0 && character <= 0xFF)) {
+    bytes += static_cast<char>(character);
+  } else if (Bytes == Encoding::Utf8) {
+    if (character < 0x800) {
+      bytes += static_cast<char>(0xC0 | (character >> 6));
+    } else {
+      bytes += static_cast<char>(0xE0 | (character >> 12));
+      bytes += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+    }
+    bytes += static_cast<char>(0x80 | (character & 0x3F));
+  }
+  return bytes;
+}
 
 void TerminalEmulator::Feed(std::string_view bytes) {
   for (char ch : bytes) {
     auto byte = static_cast<unsigned char>(ch);
     if (!Sequence.empty()) {
       Sequence += ch;
-      if (Sequence.size() == 2 && ch != '[') {
+      if (Sequence == "\x1b(0" || Sequence == "\x1b(B") {
+        Graphics = ch == '0';
+        Sequence.clear();
+      } else if (Sequence.size() == 2 && ch != '[' && ch != '(') {
         Errors.push_back("ESC " + std::string(1, ch));
+        Sequence.clear();
+      } else if (Sequence.size() == 3 && Sequence[1] == '(') {
+        Errors.push_back("ESC ( " + std::string(1, ch));
         Sequence.clear();
       } else if (Sequence.size() > 2 && byte >= 0x40 && byte <= 0x7E) {
         Control(ch, std::string_view(Sequence).substr(2, Sequence.size() - 3));
         Sequence.clear();
+      }
+    } else if (byte >= 0x80 && Bytes != Encoding::Utf8) {
+      if (Bytes == Encoding::Latin1 && byte >= 0xA0) {
+        Print(byte);
+      } else {
+        Errors.push_back("byte " + std::to_string(byte) + " outside the character set");
       }
     } else if (!Utf8.empty() || byte >= 0x80) {
       Utf8 += ch;
@@ -59,7 +90,7 @@ void TerminalEmulator::Feed(std::string_view bytes) {
     } else if (byte < 0x20 || byte == 0x7F) {
       Errors.push_back("raw control byte " + std::to_string(byte));
     } else {
-      Print(byte);
+      Print(Graphics && byte >= 0x5F && byte <= 0x7E ? DecGraphics[byte - 0x5F] : byte);
     }
   }
 }

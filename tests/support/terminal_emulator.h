@@ -3,6 +3,9 @@
 // the bytes produce, with autowrap off. It knows only the sequences the
 // host means to send; anything else, a raw control byte, or a move off the
 // screen (which a real terminal would clamp or scroll) is an error.
+//
+// It reads its bytes as UTF-8, Latin-1 or ASCII, and knows the DEC special
+// graphics set (ESC ( 0 ... ESC ( B).
 #include <array>
 #include <cstdint>
 #include <string>
@@ -27,8 +30,13 @@ class TerminalEmulator {
  public:
   static constexpr int Columns = 80;
   static constexpr int Rows = 25;
+  enum class Encoding { Utf8, Latin1, Ascii };
+
+  explicit TerminalEmulator(Encoding encoding = Encoding::Utf8) : Bytes(encoding) {}
 
   void Feed(std::string_view bytes);
+  // The bytes that typing character sends; empty when the encoding lacks it.
+  std::string Typed(char32_t character) const;
 
   const EmulatedCell& At(int column, int row) const { return Cells[(row - 1) * Columns + (column - 1)]; }
 
@@ -45,6 +53,8 @@ class TerminalEmulator {
   void Sgr(const std::vector<int>& params);
   void MoveTo(int column, int row);
 
+  Encoding Bytes;
+  bool Graphics = false;  // the DEC special graphics set is in use
   EmulatedCell Pen;
   std::string Sequence;  // an escape sequence being read
   std::string Utf8;      // a character being read

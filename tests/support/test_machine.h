@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/keyboard.h"
@@ -49,6 +50,8 @@ class TestPlatform : public pc::Platform {
     throw ProgramEnded{status, lines, errors};
   }
   pc::FileSystem& Files() override { return Disk().Faults; }
+  void WriteError(std::string_view text) override { StandardError += text; }
+  bool ErrorIsDevice() const override { return ErrorIsTerminal; }
 
   // The machine's disk, made when first used.
   TestDisk& Disk();
@@ -62,6 +65,8 @@ class TestPlatform : public pc::Platform {
   std::vector<std::pair<std::uint64_t, unsigned>> Tones;
   std::vector<std::uint64_t> Silences;
   int Presents = 0;
+  std::string StandardError;     // what the program wrote there (code page 437)
+  bool ErrorIsTerminal = false;  // whether standard error is one
   // Runs at each wait that would block, before the script is consulted:
   // where a test makes the outside world act. When it returns false the
   // wait goes on as if it were not there.

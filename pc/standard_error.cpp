@@ -1,0 +1,11 @@
+#include "pc/standard_error.h"
+
+#include "pc/machine.h"
+
+namespace pc {
+
+void WriteStandardError(std::string_view text) { Current().Host.WriteError(text); }
+
+bool StandardErrorIsDevice() { return Current().Host.ErrorIsDevice(); }
+
+}  // namespace pc

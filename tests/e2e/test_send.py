@@ -1,0 +1,145 @@
+"""quendar --send: a text sent without the screen, to the stand-in server
+over TCP and over a pseudo-terminal, byte for byte as the dialog sends it,
+and the exit status of each way it can fail."""
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from quendar_tmux import Quendar, main_args
+from stand_in_server import StandInServer, free_port
+
+BINARY = os.path.abspath(main_args()[0])
+
+# 2 lines a page, 3 lines: é, ç and a capital among them; whole pages make 4.
+ESSAI = b"2\r\n25\r\n25\r\n3\r\n\x82t\x82 \x87" b"a\r\nUn \x90t\x82\r\nfin\r\n"
+SENT = (b"\x19Bet\x19Be \x19Kca\r\n"
+        b"Un Et\x19Be\r\n"  # the capital as its base letter
+        b"fin\r\n\r\n")
+
+
+def long_text(lines):
+    """A text of one page of lines, each of 40 characters."""
+    body = b"".join(b"%04d" % i + b"x" * 36 + b"\r\n" for i in range(1, lines + 1))
+    return b"20\r\n" + b"40\r\n" * 20 + b"%d\r\n" % lines + body
+
+
+class Send(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="quendar-e2e-send-")
+        self.raw = os.path.join(self.dir, "raw.bin")
+        self.put("ESSAI.ZRT", ESSAI)
+
+    def put(self, name, data):
+        with open(os.path.join(self.dir, name), "wb") as f:
+            f.write(data)
+
+    def server(self, *args):
+        server = StandInServer("--raw", self.raw, *args)
+        self.addCleanup(server.close)
+        return server
+
+    def start_send(self, line, *args, name="ESSAI.ZRT"):
+        """quendar --send from another folder, without a terminal."""
+        return subprocess.Popen([BINARY, "--send", os.path.join(self.dir, name), "--port", "1", *args],
+                                env={**os.environ, "QUENDAR_COM1": line}, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd="/", start_new_session=True)
+
+    def send(self, line, *args, name="ESSAI.ZRT"):
+        proc = self.start_send(line, *args, name=name)
+        out, err = proc.communicate(timeout=120)
+        return proc.returncode, out.decode(), err.decode()
+
+    def received(self):
+        with open(self.raw, "rb") as f:
+            return f.read()
+
+    def test_over_tcp_the_bytes_arrive_as_sent(self):
+        server = self.server()
+        status, out, err = self.send(server.line, "--speed", "4800")
+        self.assertEqual((status, out, err), (0, "", "1\n2\n3\n4\n"))
+        server.wait_for("connection closed")
+        self.assertEqual(self.received(), SENT)
+        self.assertIn("   1  été ça\n", server.out)
+
+    def test_over_a_pseudo_terminal_the_bytes_arrive_as_sent(self):
+        server = self.server("--pty")
+        self.assertTrue(server.line.startswith("/dev/pts/"), server.line)
+        status, _, err = self.send(server.line, "--speed", "1200")
+        self.assertEqual((status, err), (0, "1\n2\n3\n4\n"))
+        server.wait_for("connection closed")
+        self.assertEqual(self.received(), SENT)
+
+    def test_what_the_dialog_sends_for_the_same_file(self):
+        server = self.server()
+        self.assertEqual(self.send(server.line, "--speed", "4800")[0], 0)
+        server.wait_for("connection closed")
+        by_command = self.received()
+        server = self.server()
+        q = Quendar(BINARY, workdir=self.dir, env={"QUENDAR_COM1": server.line}).start()
+        self.addCleanup(q.close)
+        q.wait_for("MENU:")
+        q.keys("Enter")  # CHARGER
+        q.wait_for("Remise à zéro ? O/N")
+        q.keys("o")
+        q.wait_for("Entrez le nom du fichier")
+        q.type("essai")
+        q.keys("Enter")
+        q.wait_for("Chargement terminé.")
+        q.wait_for("MENU:")
+        q.transmit("4800")
+        server.wait_for("connection closed")
+        q.back_on("TRANSMISSION")
+        self.assertEqual(self.received(), by_command)
+
+    def test_each_failure_has_its_status(self):
+        self.put("GRAND.ZRT", b"21\r\n")
+        refused = f"tcp:127.0.0.1:{free_port()}"
+        cases = [
+            ("no file", refused, ["--speed", "1200"], "AUTRE.ZRT", 3, "Erreur E/S #2"),
+            ("too many lines a page", refused, [], "GRAND.ZRT", 3, "plus de 20 lignes par page"),
+            ("refused connection", refused, [], "ESSAI.ZRT", 4,
+             "QUENDAR n'arrive pas à établir la communication sur COM1."),
+            ("bad port", refused, ["--port", "7"], "ESSAI.ZRT", 2, "--port attend"),
+        ]
+        for what, line, args, name, status, said in cases:
+            with self.subTest(what):
+                got, _, err = self.send(line, *args, name=name)
+                self.assertEqual(got, status, err)
+                self.assertIn(said, err)
+
+    def test_no_go_ahead_within_the_wait(self):
+        server = self.server("--no-go-ahead")
+        start = time.monotonic()
+        status, _, err = self.send(server.line, "--wait", "1")
+        self.assertEqual(status, 5, err)
+        self.assertGreaterEqual(time.monotonic() - start, 1.0)
+        self.assertEqual(err, "quendar : pas d'autorisation d'émettre du serveur en 1 s.\n")
+        server.wait_for("connection closed: 0 bytes")
+
+    def test_a_server_that_hangs_up_mid_text(self):
+        self.put("LONG.ZRT", long_text(20))
+        server = self.server("--hang-up-after", "3")
+        status, _, err = self.send(server.line, "--speed", "1200", name="LONG.ZRT")
+        self.assertEqual(status, 6, err)
+        self.assertTrue(err.endswith("quendar : La liaison avec le serveur a été coupée.\n"), err)
+        server.wait_for("hanging up after 3 lines")
+
+    def test_sigterm_during_the_sending_closes_the_port(self):
+        self.put("LONG.ZRT", long_text(20))
+        server = self.server()
+        proc = self.start_send(server.line, "--speed", "1200", name="LONG.ZRT")
+        self.addCleanup(proc.kill)
+        server.wait_for("   3  0003")
+        proc.send_signal(signal.SIGTERM)
+        _, err = proc.communicate(timeout=20)
+        self.assertEqual(proc.returncode, 128 + signal.SIGTERM, err)
+        server.wait_for("connection closed")
+        self.assertLess(len(self.received()), 20 * 42)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0]])
