@@ -63,7 +63,7 @@ TEST(Charset, TheLocaleDecidesUnlessOverridden) {
   ::unsetenv("QUENDAR_CHARSET");
   std::setlocale(LC_CTYPE, "C");
   std::filesystem::remove_all(dir);
-  if (!latin1) GTEST_SKIP() << "localedef could not make a Latin-1 locale: its case was not run";
+  EXPECT_TRUE(latin1) << "localedef could not make a Latin-1 locale (scripts/ensure-packages test)";
 }
 
 TEST(Charset, MessagesInTheTerminalsBytes) {

@@ -383,7 +383,8 @@ TEST(Terminal, ATerminalWithoutCursorAddressingIsRefused) {
   });
   EXPECT_TRUE(unknown.ReadUntil(TakeOver)) << testing::PrintToString(unknown.Output);
   std::filesystem::remove_all(dir);
-  if (!compiled) GTEST_SKIP() << "tic could not build a terminfo entry: the case of a known terminal without cursor addressing was not run";
+  EXPECT_TRUE(compiled) << "tic could not build a terminfo entry: the case of a known terminal without cursor "
+                           "addressing was not run";
 }
 
 TEST(SizeNotice, SpeaksTheTerminalsCharacterSet) {
