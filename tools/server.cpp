@@ -186,11 +186,17 @@ void Receive(Session& session, const char* bytes, std::size_t count) {
   for (std::size_t i = 0; i < lines.size(); ++i) ShowLine(first + static_cast<int>(i), lines[i]);
 }
 
-// Reads what is there; false when the other side has gone.
-bool ReadSome(Session& session) {
+// Reads what is there; false when the other side has gone. A server that
+// hangs up after a line takes nothing past it, however many lines one read
+// brought.
+bool ReadSome(Session& session, int hangUpAfterLines) {
   char buffer[4096];
   const ssize_t got = read(session.Fd, buffer, sizeof buffer);
-  if (got > 0) Receive(session, buffer, static_cast<std::size_t>(got));
+  if (got > 0 && hangUpAfterLines > 0) {
+    for (ssize_t i = 0; i < got && session.Lines.Count < hangUpAfterLines; ++i) Receive(session, buffer + i, 1);
+  } else if (got > 0) {
+    Receive(session, buffer, static_cast<std::size_t>(got));
+  }
   if (got < 0 && (errno == EAGAIN || errno == EINTR)) return true;
   return got > 0;
 }
@@ -216,7 +222,7 @@ bool Serve(int fd, int rawFd, const Options& options) {
       ShowEnd(session);
       return false;
     }
-    if (watch.revents != 0) open = ReadSome(session);
+    if (watch.revents != 0) open = ReadSome(session, options.HangUpAfterLines);
     if (open && options.HangUpAfterLines > 0 && session.Lines.Count >= options.HangUpAfterLines) {
       std::printf("hanging up after %d lines\n", session.Lines.Count);
       open = false;

@@ -45,6 +45,16 @@ class Server(unittest.TestCase):
         with open(raw, "rb") as f:
             self.assertEqual(f.read(), sent)
 
+    def test_hangs_up_after_its_line_when_more_come_at_once(self):
+        proc, port = start_server("--once", "--go-ahead-after", "0", "--hang-up-after", "2")
+        with socket.create_connection(("127.0.0.1", port)) as s:
+            self.assertEqual(s.recv(1), b"#")
+            s.sendall(b"un\r\ndeux\r\ntrois\r\nquatre\r\n")
+            out, _ = proc.communicate(timeout=10)
+        self.assertEqual(proc.returncode, 0)
+        self.assertIn("   2  deux\nhanging up after 2 lines\nconnection closed: 10 bytes, 2 lines\n", out)
+        self.assertNotIn("trois", out)
+
     def test_no_go_ahead_and_stop_on_sigterm(self):
         proc, port = start_server("--no-go-ahead")
         with socket.create_connection(("127.0.0.1", port)) as s:
