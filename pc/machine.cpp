@@ -16,7 +16,7 @@ Machine::Machine(Platform& host, bool mono)
     : Host(host), Uarts{{{host, Pics, 1}, {host, Pics, 2}, {host, Pics, 3}, {host, Pics, 4}}} {
   Ports.Map(MasterPic, 2, Pics.Master);
   Ports.Map(SlavePic, 2, Pics.Slave);
-  for (Uart8250& uart : Uarts) Ports.Map(ComWirings[uart.ComNumber - 1].Base, 8, uart);
+  for (Uart8250& uart : Uarts) Ports.Map(ComTable[uart.ComNumber - 1].Base, 8, uart);
   Video.Mono = mono;
   if (mono) {
     Video.Cursor.Top = 12;

@@ -3,6 +3,7 @@
 #include "document/text_store.h"
 #include "fields/field_settings.h"
 #include "fields/numeric_field.h"
+#include "pc/com_ports.h"
 #include "pc/console.h"
 #include "pc/machine.h"
 #include "screen/colours.h"
@@ -13,8 +14,6 @@
 #include "serial/line_bytes.h"
 
 namespace serial {
-
-const std::array<ComAddress, 4> ComTable{{{0x3F8, 4}, {0x2F8, 3}, {0x3E8, 4}, {0x2E8, 3}}};
 
 namespace {
 
@@ -236,7 +235,7 @@ SendEnd SendText(const SendRequest& request, const SendView& view) {
   t.Request = request;
   t.LineCount = document::WholePages(request.LineCount);
   t.View = &view;
-  const ComAddress& com = ComTable[request.PortNumber - 1];
+  const pc::ComAddress& com = pc::ComTable[request.PortNumber - 1];
   const std::uint16_t divisor = request.Speed == 1200 ? 96 : 24;
   if (Open(t.Port, com.Base, com.Irq, divisor, LineControl, RxSize, TxSize) == nullptr) return SendEnd::PortAbsent;
   const SendEnd end = Transmit(t);
