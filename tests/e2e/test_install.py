@@ -2,6 +2,7 @@
 and the pages in their places, and the Debian package holds them with its
 dependencies."""
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -32,6 +33,15 @@ class Install(unittest.TestCase):
                 self.assertEqual((done.returncode, done.stderr), (0, ""))
                 for section in ("NOM", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "CODE DE SORTIE", "EXEMPLES"):
                     self.assertIn(f"\n{section}\n", done.stdout)
+
+    def test_manual_pages_name_every_option_of_the_help(self):
+        for program, page in zip(("quendar", "quendar-server"), PAGES):
+            with self.subTest(program=program):
+                helped = set(re.findall(r"(?<![\w-])--[a-z][a-z-]*", run(os.path.join(BIN_DIR, program), "--help").stdout))
+                with open(os.path.join(SOURCE, "man", page)) as f:
+                    manual = set(re.findall(r"(?<![\w-])--[a-z][a-z-]*", f.read().replace("\\-", "-")))
+                self.assertTrue(helped, program)
+                self.assertEqual(helped - manual, set())
 
     def test_install_into_a_prefix(self):
         done = run("cmake", "--install", BIN_DIR, "--prefix", self.scratch)
