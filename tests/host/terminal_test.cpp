@@ -113,7 +113,7 @@ TEST(Terminal, SaysWhatExceptionEndedTheProgramOnceTheTerminalIsBack) {
   child.Finish();
   std::size_t back = child.Output.find(GiveBack);
   ASSERT_NE(back, std::string::npos);
-  EXPECT_NE(child.Output.find("quendar: disk on fire", back), std::string::npos);
+  EXPECT_NE(child.Output.find("quendar : disk on fire", back), std::string::npos);
 }
 
 TEST(Terminal, AnUncaughtExceptionRunsTheExitChainFirst) {
@@ -123,7 +123,7 @@ TEST(Terminal, AnUncaughtExceptionRunsTheExitChainFirst) {
   ASSERT_NE(ran, std::string::npos) << testing::PrintToString(child.Output);
   const std::size_t back = child.Output.find(GiveBack, ran);
   ASSERT_NE(back, std::string::npos);
-  EXPECT_NE(child.Output.find("quendar: boom", back), std::string::npos);
+  EXPECT_NE(child.Output.find("quendar : boom", back), std::string::npos);
 }
 
 TEST(Terminal, MouseTrackingOnlyWhenAskedAndOffBeforeTheRest) {
@@ -367,7 +367,7 @@ TEST(Terminal, ATerminalWithoutCursorAddressingIsRefused) {
     });
     int status = child.Finish();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
-    EXPECT_EQ(child.Output, std::string("quendar: QUENDAR a besoin d'un terminal plein \xC3\xA9" "cran : ") + c.Says + "\r\n");
+    EXPECT_EQ(child.Output, std::string("quendar : QUENDAR a besoin d'un terminal plein \xC3\xA9" "cran : ") + c.Says + "\r\n");
   }
   // A type that terminfo does not know is given the benefit of the doubt.
   test::PtyChild unknown(80, 25, [&dir] {
