@@ -45,7 +45,6 @@ class HostPlatform : public HeadlessPlatform {
   bool LargeEnough = true;
   bool Sounding = false;
   std::optional<std::pair<int, int>> LastPointer;
-  const pc::VideoMemory* LastVideo = nullptr;
 };
 
 }  // namespace host
