@@ -18,7 +18,6 @@ import sys
 import tempfile
 import termios
 import time
-import unittest
 
 # How long a wait may last before it fails: far more than a loaded machine
 # needs, so that reaching it means the screen will never show what is
@@ -37,23 +36,19 @@ _locale_dir = None
 
 def latin1_locale_dir():
     """A folder holding a Latin-1 locale, made once with localedef when
-    the machine has none; the test is skipped when it cannot be made."""
+    the machine has none; the test fails when it cannot be made
+    (scripts/ensure-packages installs what it takes)."""
     global _locale_dir
     if _locale_dir is None:
         for tool in ("localedef", "luit"):
             if shutil.which(tool) is None:
-                skip(f"{tool} is not installed: no Latin-1 terminal to run in")
+                raise AssertionError(f"{tool} is not installed: no Latin-1 terminal to run in")
         _locale_dir = tempfile.mkdtemp(prefix="quendar-locale-")
         made = subprocess.run(["localedef", "-i", "fr_FR", "-f", "ISO-8859-1",
                                os.path.join(_locale_dir, LATIN1_LOCALE)], capture_output=True, text=True)
         if not os.path.isdir(os.path.join(_locale_dir, LATIN1_LOCALE)):
-            skip(f"localedef could not make {LATIN1_LOCALE}: {made.stderr.strip()}")
+            raise AssertionError(f"localedef could not make {LATIN1_LOCALE}: {made.stderr.strip()}")
     return _locale_dir
-
-
-def skip(reason):
-    print(f"skipped: {reason}", file=sys.stderr)
-    raise unittest.SkipTest(reason)
 
 
 def terminal_setting():
@@ -415,7 +410,6 @@ def parse_sgr_row(line, width):
 
 
 def main_args():
-    import sys
     if len(sys.argv) < 2:
         raise SystemExit("usage: test_x.py QUENDAR_BINARY [BIN_DIR]")
     return sys.argv[1], (sys.argv[2] if len(sys.argv) > 2 else os.path.dirname(sys.argv[1]))

@@ -95,7 +95,6 @@ class Files(unittest.TestCase):
         harness = {".status", ".stty.before", ".stty.after"}
         self.assertEqual(sorted(set(os.listdir(self.dir)) - harness), ["COPIE.ZRT", "RETOUR.ZRT", "depart.zrt"])
 
-    @unittest.skipUnless(shutil.which("strace"), "strace is not installed")
     def test_a_save_flushes_the_file_then_the_directory_and_clears_what_a_killed_save_left(self):
         # A save killed by kill -9 in a process that is gone (beyond any
         # process number Linux gives).

@@ -2,7 +2,6 @@
 answered, a server that floods the line, a serial device taken and given
 back (a pseudo-terminal here), and the reasons told on standard error."""
 import os
-import shutil
 import signal
 import socket
 import sys
@@ -205,7 +204,6 @@ class SerialDevice(unittest.TestCase):
         self.assertEqual(q.exit_status(), 128 + signal.SIGTERM)
         self.assertEqual(self.pty.settings(), self.pty.own)
 
-    @unittest.skipUnless(shutil.which("strace"), "strace is not installed")
     def test_the_device_gets_the_final_settings_alone_then_its_own_back(self):
         trace = os.path.join(tempfile.mkdtemp(prefix="quendar-e2e-strace-"), "trace")
         q = self.start(wrapper=("strace", "-f", "-e", "trace=openat,ioctl", "-o", trace))

@@ -24,12 +24,16 @@ TEST(Charset, NamesOfTheLocalesCharacterSets) {
 
 // The locale decides, QUENDAR_CHARSET overrides it; TERM has no say.
 TEST(Charset, TheLocaleDecidesUnlessOverridden) {
-  // A Latin-1 locale of the test's own, where the machine has localedef.
+  // A Latin-1 locale of the test's own, which the machine need not have.
   char made[] = "/tmp/quendar-locale-XXXXXX";
   ASSERT_NE(::mkdtemp(made), nullptr);
   const std::filesystem::path dir = made;
   const bool latin1 = std::system(("localedef -i fr_FR -f ISO-8859-1 " + (dir / "fr_FR.ISO-8859-1").string() +
                                    " >/dev/null 2>&1").c_str()) == 0;
+  if (!latin1) {
+    std::filesystem::remove_all(dir);
+    FAIL() << "localedef could not make a Latin-1 locale (Debian package locales)";
+  }
   ::setenv("LOCPATH", dir.c_str(), 1);
   struct LocaleCase {
     const char* Locale;
@@ -40,11 +44,8 @@ TEST(Charset, TheLocaleDecidesUnlessOverridden) {
       {"C", nullptr, Charset::Ascii},       {"POSIX", nullptr, Charset::Ascii},
       {"C", "utf-8", Charset::Utf8},        {"C", "latin1", Charset::Latin1},
       {"C", "", Charset::Ascii},
+      {"fr_FR.ISO-8859-1", nullptr, Charset::Latin1}, {"fr_FR.ISO-8859-1", "ascii", Charset::Ascii},
   };
-  if (latin1) {
-    cases.push_back({"fr_FR.ISO-8859-1", nullptr, Charset::Latin1});
-    cases.push_back({"fr_FR.ISO-8859-1", "ascii", Charset::Ascii});
-  }
   ::setenv("TERM", "xterm-256color", 1);
   for (const LocaleCase& c : cases) {
     ::setenv("LC_ALL", c.Locale, 1);
@@ -60,7 +61,6 @@ TEST(Charset, TheLocaleDecidesUnlessOverridden) {
   ::unsetenv("QUENDAR_CHARSET");
   std::setlocale(LC_CTYPE, "C");
   std::filesystem::remove_all(dir);
-  if (!latin1) GTEST_SKIP() << "localedef could not make a Latin-1 locale: its case was not run";
 }
 
 TEST(Charset, MessagesInTheTerminalsBytes) {

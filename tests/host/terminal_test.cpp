@@ -344,15 +344,18 @@ TEST(Terminal, ATerminalWithoutCursorAddressingIsRefused) {
   ASSERT_NE(entry, nullptr);
   std::fputs("glass|a terminal that only prints,\n\tam, cols#80, lines#24, bel=^G, cr=\\r, cud1=\\n, ind=\\n,\n", entry);
   std::fclose(entry);
-  const bool compiled = std::system(("tic -o " + std::string(dir) + " " + source + " 2>/dev/null").c_str()) == 0;
+  if (std::system(("tic -o " + std::string(dir) + " " + source + " 2>/dev/null").c_str()) != 0) {
+    std::filesystem::remove_all(dir);
+    FAIL() << "tic could not build a terminfo entry (Debian package ncurses-bin)";
+  }
   struct TermCase {
     const char* Term;  // nullptr: unset
     const char* Says;
   };
   std::vector<TermCase> cases = {{"dumb", "TERM=dumb ne sait pas placer le curseur."},
                                  {nullptr, "TERM n'est pas d\xC3\xA9" "fini."},
-                                 {"", "TERM n'est pas d\xC3\xA9" "fini."}};
-  if (compiled) cases.push_back({"glass", "TERM=glass ne sait pas placer le curseur."});
+                                 {"", "TERM n'est pas d\xC3\xA9" "fini."},
+                                 {"glass", "TERM=glass ne sait pas placer le curseur."}};
   for (const TermCase& c : cases) {
     SCOPED_TRACE(c.Term ? c.Term : "unset");
     test::PtyChild child(80, 25, [&c, &dir] {
@@ -377,7 +380,6 @@ TEST(Terminal, ATerminalWithoutCursorAddressingIsRefused) {
   });
   EXPECT_TRUE(unknown.ReadUntil(TakeOver)) << testing::PrintToString(unknown.Output);
   std::filesystem::remove_all(dir);
-  if (!compiled) GTEST_SKIP() << "tic could not build a terminfo entry: the case of a known terminal without cursor addressing was not run";
 }
 
 TEST(SizeNotice, SpeaksTheTerminalsCharacterSet) {
