@@ -11,6 +11,7 @@ Machine& Current() { return *CurrentMachine; }
 void SetCurrent(Machine* machine) { CurrentMachine = machine; }
 bool HasCurrent() { return CurrentMachine != nullptr; }
 void Idle(std::uint64_t deadlineMs) { Current().Idle(deadlineMs); }
+std::uint64_t Now() { return Current().Now(); }
 
 Machine::Machine(Platform& host, bool mono)
     : Host(host), Uarts{{{host, Pics, 1}, {host, Pics, 2}, {host, Pics, 3}, {host, Pics, 4}}} {

@@ -6,6 +6,7 @@
 #include "pc/com_ports.h"
 #include "pc/console.h"
 #include "pc/machine.h"
+#include "pc/uart8250_registers.h"
 #include "screen/colours.h"
 #include "screen/cursor.h"
 #include "screen/frames.h"
@@ -21,7 +22,8 @@ using screen::Red;
 using screen::White;
 using screen::Yellow;
 constexpr std::uint8_t BlinkingWhite = screen::Blink + White;
-constexpr std::uint8_t LineControl = 0x1A;  // 7 data bits, even parity, 1 stop bit
+// 7 data bits (the word length less 5), even parity, 1 stop bit.
+constexpr std::uint8_t LineControl = (7 - 5) | pc::UartLcrParity | pc::UartLcrEParity;
 constexpr std::uint16_t RxSize = 100;
 constexpr std::uint16_t TxSize = 5000;
 constexpr std::uint8_t GoAhead = '#';
@@ -94,7 +96,7 @@ SendEnd StopNow(const Transmission& t) {
 SendEnd WaitForGoAhead(Transmission& t) {
   t.View->ShowStage(SendStage::Waiting);
   const std::uint64_t wait = t.Request.GoAheadWaitMs;
-  const std::uint64_t now = pc::Current().Now();
+  const std::uint64_t now = pc::Now();
   const std::uint64_t deadline = wait >= pc::NoDeadline - now ? pc::NoDeadline : now + wait;
   t.LastReceived = 0;
   for (;;) {
@@ -102,7 +104,7 @@ SendEnd WaitForGoAhead(Transmission& t) {
     }
     const SendEnd stop = StopNow(t);
     if (t.LastReceived == GoAhead || stop != GoOn) return stop;
-    if (pc::Current().Now() >= deadline) return SendEnd::NoGoAhead;
+    if (pc::Now() >= deadline) return SendEnd::NoGoAhead;
     pc::Idle(deadline);
   }
 }
