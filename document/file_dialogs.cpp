@@ -62,7 +62,7 @@ bool AskFileName(std::string_view instruction) {
   screen::DrawFrame(20, 10, 60, 17, screen::Red);
   screen::ShowInfoLine(instruction);
   WriteLabel(11, "Nom de fichier     :");
-  fields::ReadNameField(50, 11, 8, "", 0, FileName);
+  fields::ReadNameField(50, 11, FileNameCapacity, "", 0, FileName);
   return fields::LastKey != screen::KeyEsc;
 }
 
