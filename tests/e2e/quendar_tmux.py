@@ -26,6 +26,8 @@ TIMEOUT = 15.0
 # How often a wait looks at the screen again.
 POLL = 0.02
 SESSIONS = itertools.count()
+# What the pane shows after all that the program wrote when it ended.
+ENDED = "[the program has ended]"
 
 TERMINAL = os.environ.get("QUENDAR_E2E_TERMINAL", "")
 LATIN1_LOCALE = "fr_FR.ISO-8859-1"
@@ -42,7 +44,8 @@ def latin1_locale_dir():
     if _locale_dir is None:
         for tool in ("localedef", "luit"):
             if shutil.which(tool) is None:
-                raise AssertionError(f"{tool} is not installed: no Latin-1 terminal to run in")
+                raise AssertionError(f"{tool} is not installed (scripts/ensure-packages test): "
+                                     "no Latin-1 terminal to run in")
         _locale_dir = tempfile.mkdtemp(prefix="quendar-locale-")
         made = subprocess.run(["localedef", "-i", "fr_FR", "-f", "ISO-8859-1",
                                os.path.join(_locale_dir, LATIN1_LOCALE)], capture_output=True, text=True)
@@ -109,7 +112,8 @@ class Quendar:
                 os.remove(path)
         exports = " ".join(f"{k}={shlex_quote(v)}" for k, v in self.env.items())
         script = (f"stty -g > .stty.before; env {exports} {self.wrapper} {shlex_quote(self.binary)}; "
-                  f"s=$?; [ -s .status ] || echo $s > .status; stty -g > .stty.after; exec sleep 600")
+                  f"s=$?; [ -s .status ] || echo $s > .status; stty -g > .stty.after; echo {shlex_quote(ENDED)}; "
+                  "exec sleep 600")
         self.tmux("new-session", "-d", "-x", str(self.width), "-y", str(self.height),
                   "-s", "q", "-c", self.dir, "bash", "--norc", "--noprofile", "-c", script)
         return self
@@ -330,6 +334,11 @@ class Quendar:
         path = os.path.join(self.dir, ".status")
         self.wait_until(lambda: os.path.exists(path) and read(path).strip() != "", "the program to end", timeout)
         return int(read(path).strip())
+
+    def last_words(self):
+        """The screen once the program has ended, with all it wrote then."""
+        self.wait_for(ENDED)
+        return "\n".join(self.rows())
 
     def terminal_restored(self):
         after = os.path.join(self.dir, ".stty.after")

@@ -96,6 +96,7 @@ class Files(unittest.TestCase):
         self.assertEqual(sorted(set(os.listdir(self.dir)) - harness), ["COPIE.ZRT", "RETOUR.ZRT", "depart.zrt"])
 
     def test_a_save_flushes_the_file_then_the_directory_and_clears_what_a_killed_save_left(self):
+        self.assertTrue(shutil.which("strace"), "strace is not installed (scripts/ensure-packages test)")
         # A save killed by kill -9 in a process that is gone (beyond any
         # process number Linux gives).
         left = ".COPIE.ZRT.quendar-99999999-1"

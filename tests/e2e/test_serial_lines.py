@@ -2,6 +2,7 @@
 answered, a server that floods the line, a serial device taken and given
 back (a pseudo-terminal here), and the reasons told on standard error."""
 import os
+import shutil
 import signal
 import socket
 import sys
@@ -88,11 +89,9 @@ class SerialLines(unittest.TestCase):
         return q
 
     def ends_on(self, q, signum):
-        """The signal ends the program at once, terminal restored."""
-        start = time.time()
+        """The signal ends the program, terminal restored."""
         q.signal(signum)
         self.assertEqual(q.exit_status(), 128 + signum)
-        self.assertLess(time.time() - start, 2.5, "answered while the line was awaited, not after")
         self.assertTrue(q.terminal_restored())
 
     def awaiting_connection(self):
@@ -109,6 +108,9 @@ class SerialLines(unittest.TestCase):
             with self.subTest(signal=signum.name):
                 q, _ = self.awaiting_connection()
                 self.ends_on(q, signum)
+                # Answered while the line was awaited, not after: the end
+                # of the wait would have been told.
+                self.assertNotIn("pas de réponse", q.last_words())
 
     def test_keys_typed_while_a_connection_is_awaited_are_kept_and_the_reason_told_at_the_end(self):
         q, server = self.awaiting_connection()
@@ -205,6 +207,7 @@ class SerialDevice(unittest.TestCase):
         self.assertEqual(self.pty.settings(), self.pty.own)
 
     def test_the_device_gets_the_final_settings_alone_then_its_own_back(self):
+        self.assertTrue(shutil.which("strace"), "strace is not installed (scripts/ensure-packages test)")
         trace = os.path.join(tempfile.mkdtemp(prefix="quendar-e2e-strace-"), "trace")
         q = self.start(wrapper=("strace", "-f", "-e", "trace=openat,ioctl", "-o", trace))
         self.assert_programmed()
