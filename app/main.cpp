@@ -36,7 +36,7 @@ int RunScreen() {
   host::HostPlatform platform;
   std::string error;
   if (!platform.Start(error)) {
-    std::fprintf(stderr, "quendar: %s\n", error.c_str());
+    std::fprintf(stderr, "quendar : %s\n", error.c_str());
     return 1;
   }
   pc::Machine machine(platform, platform.Mono());

@@ -43,24 +43,6 @@ std::string DosFileName(const std::string& path) {
   return dos && dos->size() == name.size() ? name : std::string();
 }
 
-// As the load dialog reads, which stops after the number of lines a page
-// when there are too many to take.
-int ReadImage(document::TextReader& reader, document::TextImage& image) {
-  if (const int error = document::ReadLinesPerPage(reader, image)) return error;
-  if (image.LinesPerPage > document::MaxLinesPerPage) return 0;
-  if (const int error = document::ReadLineLengths(reader, image)) return error;
-  if (const int error = document::ReadCount(reader, image)) return error;
-  return document::ReadLines(reader, image);
-}
-
-int ReadText(pc::FileHandle file, document::TextImage& image) {
-  document::TextReader reader;
-  reader.File = file;
-  const int error = ReadImage(reader, image);
-  const int closeError = pc::CloseFile(file);
-  return error != 0 ? error : closeError;
-}
-
 // Puts the file into the text store by the load dialog's rules; a status
 // other than SendDone when it cannot.
 int LoadText(const std::string& path) {
@@ -72,7 +54,7 @@ int LoadText(const std::string& path) {
                                      screen::NumberToText(error) + ").");
   static document::TextImage image;
   image = document::TextImage{};
-  if (const int error = ReadText(file, image))
+  if (const int error = document::ReadAndClose(file, image))
     return Fail(SendFileRefused, "Le programme ne parvient pas \x85 lire le fichier " + path + " (Erreur E/S #" +
                                      screen::NumberToText(error) + ").");
   if (image.LinesPerPage > document::MaxLinesPerPage)

@@ -13,7 +13,9 @@
 #include <thread>
 
 #include "host/serial_device.h"
+#include "pc/com_ports.h"
 #include "pc/io_ports.h"
+#include "pc/uart8250_registers.h"
 #include "serial/com_port.h"
 #include "support/pty_pair.h"
 #include "support/real_line_platform.h"
@@ -61,7 +63,9 @@ void BM_PtyTransmission(benchmark::State& state) {
     {
       test::RealLineMachine m;
       serial::ComPort port;
-      if (!serial::Open(port, 0x3F8, 4, static_cast<std::uint16_t>(115200 / rate), 0x1A, 100, 5000)) {
+      const pc::ComAddress com1 = pc::ComTable[0];
+      constexpr std::uint8_t SevenEvenOne = (7 - 5) | pc::UartLcrParity | pc::UartLcrEParity;
+      if (!serial::Open(port, com1.Base, com1.Irq, static_cast<std::uint16_t>(115200 / rate), SevenEvenOne, 100, 5000)) {
         state.SkipWithError("COM1 did not open");
         return;
       }
@@ -70,7 +74,7 @@ void BM_PtyTransmission(benchmark::State& state) {
       const double cpuStart = ThreadCpuSeconds();
       for (std::size_t i = 0; i < count; ++i)
         while (!serial::PutByte(port, static_cast<std::uint8_t>('A' + i % 26))) m.Machine.Idle();
-      while (serial::TxPending(port) != 0 || !(pc::In(0x3F8 + 5) & 0x40)) m.Machine.Idle();
+      while (serial::TxPending(port) != 0 || !(pc::In(com1.Base + pc::UartLsr) & pc::UartLsrTemt)) m.Machine.Idle();
       const double cpu = ThreadCpuSeconds() - cpuStart;
       reader.join();
       serial::Close(port);

@@ -62,28 +62,16 @@ bool AskFileName(std::string_view instruction) {
   screen::DrawFrame(20, 10, 60, 17, screen::Red);
   screen::ShowInfoLine(instruction);
   WriteLabel(11, "Nom de fichier     :");
-  fields::ReadNameField(50, 11, 8, "", 0, FileName);
+  fields::ReadNameField(50, 11, FileNameCapacity, "", 0, FileName);
   return fields::LastKey != screen::KeyEsc;
 }
 
-// Reads the file into Staging, showing its counts as they come. Stops after
-// the number of lines a page when there are too many to take.
-int ReadStaging(pc::FileHandle file) {
-  TextReader reader;
-  reader.File = file;
-  if (const int error = ReadLinesPerPage(reader, Staging)) return error;
-  WriteLabel(13, WithNumber("Nombre de lignes/page  :", Staging.LinesPerPage));
-  if (Staging.LinesPerPage > MaxLinesPerPage) return 0;
-  if (const int error = ReadLineLengths(reader, Staging)) return error;
-  if (const int error = ReadCount(reader, Staging)) return error;
-  WriteAt(15, WithNumber("Nombre de lignes       :", Staging.Count));
-  return ReadLines(reader, Staging);
-}
-
-int ReadAndClose(pc::FileHandle file) {
-  const int error = ReadStaging(file);
-  const int closeError = pc::CloseFile(file);
-  return error != 0 ? error : closeError;
+// The counts of the file being loaded, as they come.
+void ShowCount(ReadStep step, const TextImage& image) {
+  if (step == ReadStep::LinesPerPage)
+    WriteLabel(13, WithNumber("Nombre de lignes/page  :", image.LinesPerPage));
+  else
+    WriteAt(15, WithNumber("Nombre de lignes       :", image.Count));
 }
 
 }  // namespace
@@ -125,7 +113,7 @@ bool LoadText() {
     return false;
   }
   screen::ShowInfoLine("Chargement en cours...");
-  if (const int error = ReadAndClose(file)) {
+  if (const int error = ReadAndClose(file, Staging, ShowCount)) {
     ShowFailure("Le programme ne parvient pas \x85 lire le fichier.", error);
     return false;
   }

@@ -87,7 +87,7 @@ void WriteNumberAt(int row, long value, int width, int cells) {
   screen::CursorTo(CounterColumn, row);
   pc::WriteNumber(value, width);
   const int end = CounterColumn + cells;
-  if (pc::WhereX() < end) pc::WriteText(std::string(end - pc::WhereX(), ' '));
+  if (pc::WhereX() < end) pc::WriteText(screen::RepeatChar(end - pc::WhereX(), ' '));
 }
 
 void ShowCounters(const Place& at, int line) {
@@ -145,7 +145,7 @@ void DisplayPage(int page) {
   for (int position = 1; position <= LinesPerPage; ++position) {
     const int row = position + FirstRowOffset;
     const int line = LineAt(page, position);
-    screen::ScreenWrite(TextColumn, row, bandAttr, std::string(LineLengths[position], ' '));
+    screen::ScreenWrite(TextColumn, row, bandAttr, screen::RepeatChar(LineLengths[position], ' '));
     // Positions past line 600 have no line in the store: their band stays empty.
     // A longer line from a file made elsewhere shows only what fits its
     // position, short of the frame; the store keeps it whole until it is

@@ -199,6 +199,24 @@ int ReadLines(TextReader& reader, TextImage& image) {
   return 0;
 }
 
+int ReadImage(TextReader& reader, TextImage& image, ReadShown shown) {
+  if (const int error = ReadLinesPerPage(reader, image)) return error;
+  if (shown) shown(ReadStep::LinesPerPage, image);
+  if (image.LinesPerPage > MaxLinesPerPage) return 0;
+  if (const int error = ReadLineLengths(reader, image)) return error;
+  if (const int error = ReadCount(reader, image)) return error;
+  if (shown) shown(ReadStep::Count, image);
+  return ReadLines(reader, image);
+}
+
+int ReadAndClose(pc::FileHandle file, TextImage& image, ReadShown shown) {
+  TextReader reader;
+  reader.File = file;
+  const int error = ReadImage(reader, image, shown);
+  const int closeError = pc::CloseFile(file);
+  return error != 0 ? error : closeError;
+}
+
 void TakeImage(TextImage& image) {
   LinesPerPage = image.LinesPerPage;
   for (int p = 1; p <= LinesPerPage; ++p) LineLengths[p] = image.LineLengths[p];

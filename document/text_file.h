@@ -70,6 +70,16 @@ int ReadLineLengths(TextReader& reader, TextImage& image);
 int ReadCount(TextReader& reader, TextImage& image);
 // The lines, no more than the store holds.
 int ReadLines(TextReader& reader, TextImage& image);
+// A count that a reading has come to, for a dialog that shows it.
+enum class ReadStep : std::uint8_t { LinesPerPage, Count };
+using ReadShown = void (*)(ReadStep step, const TextImage& image);
+// The whole text of a file, as loading reads it: the format, the count and
+// the lines, each count handed to shown (when given) as it comes. Stops
+// after the number of lines a page when there are too many to take.
+int ReadImage(TextReader& reader, TextImage& image, ReadShown shown = nullptr);
+// ReadImage of a file open for reading, then the close; the read's error
+// comes first.
+int ReadAndClose(pc::FileHandle file, TextImage& image, ReadShown shown = nullptr);
 // Puts a text read in full into the store, which the caller has reset.
 void TakeImage(TextImage& image);
 

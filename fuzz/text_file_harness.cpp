@@ -98,12 +98,7 @@ int ReadAsTheDialogDoes(const std::string& name, TextImage& image, std::size_t& 
   image = TextImage{};
   TextReader reader;
   if (const int error = pc::OpenFile(name, reader.File)) return error;
-  int error = ReadLinesPerPage(reader, image);
-  if (error == 0 && image.LinesPerPage <= MaxLinesPerPage) {
-    error = ReadLineLengths(reader, image);
-    if (error == 0) error = ReadCount(reader, image);
-    if (error == 0) error = ReadLines(reader, image);
-  }
+  const int error = ReadImage(reader, image);
   taken = reader.Taken;
   pc::CloseFile(reader.File);
   return error;

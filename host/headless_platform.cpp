@@ -110,7 +110,7 @@ void HeadlessPlatform::Terminate(int status, const std::vector<std::string>& lin
   std::fflush(stdout);
   for (const std::string& line : errors) std::fprintf(stderr, "%s\n", TerminalText(Cp437ToUtf8(line), Chars).c_str());
   for (const std::string& refusal : Lines.Refusals())
-    std::fprintf(stderr, "quendar: %s\n", TerminalText(refusal, Chars).c_str());
+    std::fprintf(stderr, "quendar : %s\n", TerminalText(refusal, Chars).c_str());
   std::_Exit(status);
 }
 

@@ -201,6 +201,26 @@ std::size_t Utf8Length(std::uint8_t lead) {
 
 // No key sequence is nearly this long; beyond it the rest is skipped.
 constexpr std::size_t MaxSequence = 32;
+// A string is held until its end up to this length, then skipped to its
+// end, so that a terminal that never ends one cannot fill the memory.
+constexpr std::size_t MaxString = 4096;
+
+// The byte after ESC that opens a string: OSC, DCS, APC, PM, SOS.
+bool OpensString(char c) { return c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X'; }
+
+// Where a string ends in input: past its ST (ESC \), or its BEL when BEL
+// ends it; at an ESC that starts something else, which is then read
+// afresh, or at a last ESC once nothing more is coming. npos while the
+// string may go on.
+std::size_t StringEnd(std::string_view input, std::size_t from, bool belEnds, bool flush) {
+  for (std::size_t i = from; i < input.size(); ++i) {
+    if (input[i] == '\a' && belEnds) return i + 1;
+    if (input[i] != '\x1b') continue;
+    if (i + 1 == input.size()) return flush ? i : std::string_view::npos;
+    return input[i + 1] == '\\' ? i + 2 : i;
+  }
+  return std::string_view::npos;
+}
 
 enum class PasteMark { Start, End };
 
@@ -221,7 +241,7 @@ struct Typed {
 struct InputParser::Step {
   std::size_t Used = 0;  // 0: the input begins something not complete yet
   std::variant<std::monostate, pc::Keystroke, Special, MouseReport, PasteMark, Typed> What{};
-  bool Overflow = false;  // an over-long control sequence goes on after these bytes
+  Skip Rest = Skip::None;  // what goes on after these bytes and is skipped
 };
 
 std::vector<InputEvent> InputParser::Feed(std::string_view bytes, std::uint64_t nowMs) {
@@ -254,7 +274,7 @@ std::vector<InputEvent> InputParser::Drain(bool flush) {
     if (step.Used == 0) break;
     done += step.Used;
     AfterCr = first == '\r';
-    Discarding = step.Overflow;
+    Discarding = step.Rest;
     Take(step, first == '\x1b', events);
   }
   Pending.erase(0, done);
@@ -262,8 +282,8 @@ std::vector<InputEvent> InputParser::Drain(bool flush) {
 }
 
 InputParser::Step InputParser::ParseOne(std::string_view input, bool flush) const {
-  if (Discarding) {
-    Step skipped = SkipDiscarded(input);
+  if (Discarding != Skip::None) {
+    Step skipped = SkipDiscarded(input, flush);
     if (skipped.Used > 0) return skipped;
   }
   auto byte = static_cast<std::uint8_t>(input[0]);
@@ -280,11 +300,29 @@ InputParser::Step InputParser::ParseByte(std::uint8_t byte) const {
   return Step{1, Typed{TypedCp437(*character)}};
 }
 
-InputParser::Step InputParser::SkipDiscarded(std::string_view input) {
+InputParser::Step InputParser::SkipDiscarded(std::string_view input, bool flush) const {
+  if (Discarding != Skip::Sequence) {
+    const std::size_t end = StringEnd(input, 0, Discarding == Skip::OscString, flush);
+    if (end != std::string_view::npos) return Step{end};
+    // A last ESC is kept: it may be the start of ST.
+    const std::size_t kept = input.back() == '\x1b' ? 1 : 0;
+    return Step{input.size() - kept, {}, Discarding};
+  }
   std::size_t i = 0;
   while (i < input.size() && (IsParameter(input[i]) || IsIntermediate(input[i]))) ++i;
-  if (i == input.size()) return Step{i, {}, true};
+  if (i == input.size()) return Step{i, {}, Skip::Sequence};
   return IsFinal(input[i]) ? Step{i + 1} : Step{i};
+}
+
+InputParser::Step InputParser::ParseString(std::string_view input, bool flush) {
+  // The opening alone, once nothing more is coming, is the Alt key.
+  if (input.size() == 2 && flush) return Step{2, *AltKey(static_cast<std::uint8_t>(input[1]))};
+  const bool belEnds = input[1] == ']';
+  const std::size_t end = StringEnd(input, 2, belEnds, flush);
+  if (end != std::string_view::npos) return Step{end};
+  if (input.size() <= MaxString) return Step{0};
+  const std::size_t kept = input.back() == '\x1b' ? 1 : 0;
+  return Step{input.size() - kept, {}, belEnds ? Skip::OscString : Skip::String};
 }
 
 InputParser::Step InputParser::ParseUtf8(std::string_view input) {
@@ -312,6 +350,7 @@ InputParser::Step InputParser::ParseEscape(std::string_view input, bool flush) c
   if (next == 'O') return ParseSs3(input, flush);
   // Pasted text has no Alt keys: a stray ESC in it is dropped by itself.
   if (InPaste) return Step{1};
+  if (OpensString(next)) return ParseString(input, flush);
   if (next == '\x1b') {
     // ESC before a whole sequence is Alt with that key (rxvt, older xterm).
     if (input.size() == 2 && !flush) return Step{0};
@@ -333,7 +372,7 @@ InputParser::Step InputParser::ParseCsi(std::string_view input, bool flush) cons
   while (end < input.size() && IsIntermediate(input[end])) ++end;
   // Past the longest key the rest is skipped, the same whether the sequence
   // came in one read or was cut there.
-  if (end > MaxSequence) return Step{end, {}, true};
+  if (end > MaxSequence) return Step{end, {}, Skip::Sequence};
   if (end == input.size()) {
     if (input.size() == 2 && flush) return Step{2, *AltKey('[')};
     return Step{0};
@@ -386,7 +425,7 @@ InputParser::Step InputParser::ParseSs3(std::string_view input, bool flush) cons
   std::size_t end = 2;
   // Some terminals put the modifier between SS3 and the final.
   while (end < input.size() && ((input[end] >= '0' && input[end] <= '9') || input[end] == ';')) ++end;
-  if (end > MaxSequence) return Step{end, {}, true};
+  if (end > MaxSequence) return Step{end, {}, Skip::Sequence};
   if (end == input.size()) {
     if (input.size() == 2 && flush) return Step{2, *AltKey('O')};
     return Step{0};

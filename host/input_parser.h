@@ -9,7 +9,9 @@
 // page 437, a character that it lacks as its nearest form there (À as A,
 // œ as oe); one with no such form is refused. CR, LF and CR LF are each
 // one Enter. Unknown sequences are
-// dropped whole. Bracketed paste markers are swallowed and the text between
+// dropped whole, and so are the strings a terminal answers with (OSC, DCS,
+// APC, PM and SOS, up to their ST, or BEL for OSC), so that no reply types
+// into a field; an ESC in such a string ends it. Bracketed paste markers are swallowed and the text between
 // them types as keys; any escape sequence inside a paste is dropped.
 #include <cstdint>
 #include <optional>
@@ -85,7 +87,8 @@ class InputParser {
 
   std::vector<InputEvent> Drain(bool flush);
   Step ParseOne(std::string_view input, bool flush) const;
-  static Step SkipDiscarded(std::string_view input);
+  Step SkipDiscarded(std::string_view input, bool flush) const;
+  static Step ParseString(std::string_view input, bool flush);
   static Step ParseUtf8(std::string_view input);
   Step ParseByte(std::uint8_t byte) const;
   // The modifiers held now, as xterm counts them.
@@ -104,8 +107,10 @@ class InputParser {
   std::uint64_t LastInputMs = 0;
   bool AfterCr = false;
   bool InPaste = false;
-  // The rest of an over-long control sequence is being skipped.
-  bool Discarding = false;
+  // What is being skipped: the rest of an over-long control sequence or
+  // of a string longer than any reply worth reading.
+  enum class Skip : std::uint8_t { None, Sequence, String, OscString };
+  Skip Discarding = Skip::None;
   // Old-style mouse reports do not say which button went up.
   pc::MouseButton LastPressed = pc::MouseButton::Left;
 };

@@ -80,9 +80,9 @@ void (*FatalEndHandler)() = nullptr;
     try {
       std::rethrow_exception(error);
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "quendar: %s\n", e.what());
+      std::fprintf(stderr, "quendar : %s\n", e.what());
     } catch (...) {
-      std::fprintf(stderr, "quendar: unknown exception\n");
+      std::fprintf(stderr, "quendar : exception inconnue\n");
     }
   }
   std::abort();

@@ -4,6 +4,7 @@
 
 #include "pc/io_ports.h"
 #include "pc/machine.h"
+#include "pc/pic8259_registers.h"
 
 namespace pc {
 namespace {
@@ -12,8 +13,8 @@ void Iret() {}
 
 template <int Irq>
 void AcknowledgeIrq() {
-  if (Irq >= 8) Out(0xA0, 0x20);
-  Out(0x20, 0x20);
+  if (Irq >= 8) Out(SlavePic + PicCommand, PicEoi);
+  Out(MasterPic + PicCommand, PicEoi);
 }
 
 template <int... Irqs>

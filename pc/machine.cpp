@@ -11,12 +11,13 @@ Machine& Current() { return *CurrentMachine; }
 void SetCurrent(Machine* machine) { CurrentMachine = machine; }
 bool HasCurrent() { return CurrentMachine != nullptr; }
 void Idle(std::uint64_t deadlineMs) { Current().Idle(deadlineMs); }
+std::uint64_t Now() { return Current().Now(); }
 
 Machine::Machine(Platform& host, bool mono)
     : Host(host), Uarts{{{host, Pics, 1}, {host, Pics, 2}, {host, Pics, 3}, {host, Pics, 4}}} {
-  Ports.Map(0x20, 2, Pics.Master);
-  Ports.Map(0xA0, 2, Pics.Slave);
-  for (Uart8250& uart : Uarts) Ports.Map(ComWirings[uart.ComNumber - 1].Base, 8, uart);
+  Ports.Map(MasterPic, 2, Pics.Master);
+  Ports.Map(SlavePic, 2, Pics.Slave);
+  for (Uart8250& uart : Uarts) Ports.Map(ComTable[uart.ComNumber - 1].Base, 8, uart);
   Video.Mono = mono;
   if (mono) {
     Video.Cursor.Top = 12;

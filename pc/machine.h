@@ -75,5 +75,7 @@ void SetCurrent(Machine* machine);
 bool HasCurrent();
 // The current machine's idle: what a loop that waits calls between its tests.
 void Idle(std::uint64_t deadlineMs = NoDeadline);
+// The current machine's clock, in ms.
+std::uint64_t Now();
 
 }  // namespace pc

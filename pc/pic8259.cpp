@@ -2,21 +2,20 @@
 
 namespace pc {
 namespace {
-constexpr int CascadeLine = 2;
 constexpr std::uint8_t Bit(int line) { return static_cast<std::uint8_t>(1u << line); }
 }  // namespace
 
 std::uint8_t Pic8259::Read(std::uint16_t offset) {
-  if (offset == 1) return Imr;
+  if (offset == PicImr) return Imr;
   return ReadIsr ? Isr : Irr;
 }
 
 void Pic8259::Write(std::uint16_t offset, std::uint8_t value) {
-  if (offset == 1) {
+  if (offset == PicImr) {
     Imr = value;
-  } else if ((value & 0x18) == 0x08) {  // OCW3
-    if (value & 0x02) ReadIsr = value & 0x01;
-  } else if ((value & 0xF8) == 0x20) {  // OCW2: non-specific EOI
+  } else if ((value & PicOcw3Kind) == PicOcw3) {
+    if (value & PicOcw3ReadRegister) ReadIsr = value & PicOcw3ReadIsr;
+  } else if ((value & PicOcw2Kind) == PicEoi) {
     for (int line = 0; line < 8; ++line) {
       if (Isr & Bit(line)) {
         Isr &= static_cast<std::uint8_t>(~Bit(line));
@@ -60,7 +59,7 @@ void Pic8259::Changed() {
   if (Master) Master->SetLine(MasterLine, Request() >= 0);
 }
 
-Pic8259Pair::Pic8259Pair() { Slave.CascadeInto(Master, CascadeLine); }
+Pic8259Pair::Pic8259Pair() { Slave.CascadeInto(Master, PicCascadeLine); }
 
 void Pic8259Pair::RaiseIrq(int irq) {
   ++Drivers[irq];
@@ -79,7 +78,7 @@ void Pic8259Pair::Drive(int irq) {
 
 std::uint8_t Pic8259Pair::Acknowledge() {
   const int line = Master.Request();
-  if (line != CascadeLine) return Master.Acknowledge(line);
+  if (line != PicCascadeLine) return Master.Acknowledge(line);
   // The slave answers the cascaded cycle. Its request is still there: a
   // withdrawn one would have lowered the master's line too.
   const int slaveLine = Slave.Request();

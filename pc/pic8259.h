@@ -9,11 +9,9 @@
 #include <cstdint>
 
 #include "pc/io_ports.h"
+#include "pc/pic8259_registers.h"
 
 namespace pc {
-
-inline constexpr std::uint8_t MasterVectorBase = 0x08;
-inline constexpr std::uint8_t SlaveVectorBase = 0x70;
 
 class Pic8259 : public PortDevice {
  public:

@@ -7,7 +7,7 @@
 namespace pc {
 
 Uart8250::Uart8250(Platform& host, Pic8259Pair& pics, int comNumber)
-    : ComNumber(comNumber), Irq(ComWirings[comNumber - 1].Irq), Host(host), Pics(pics) {}
+    : ComNumber(comNumber), Irq(ComTable[comNumber - 1].Irq), Host(host), Pics(pics) {}
 
 bool Uart8250::Attached() {
   if (Line) return true;

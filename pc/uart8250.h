@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 
+#include "pc/com_ports.h"
 #include "pc/io_ports.h"
 #include "pc/pic8259.h"
 #include "pc/platform.h"
@@ -30,12 +31,6 @@ inline constexpr std::uint64_t HangUpMs = 50;
 // reading in ms at or after a number of cycles.
 constexpr std::uint64_t CyclesAt(std::uint64_t ms) { return ms * (UartClockHz / 200) / 5; }
 constexpr std::uint64_t MsAt(std::uint64_t cycles) { return (cycles * 5 + UartClockHz / 200 - 1) / (UartClockHz / 200); }
-
-struct ComWiring {
-  std::uint16_t Base;
-  int Irq;
-};
-inline constexpr ComWiring ComWirings[4] = {{0x3F8, 4}, {0x2F8, 3}, {0x3E8, 4}, {0x2E8, 3}};
 
 class Uart8250 : public PortDevice {
  public:

@@ -5,6 +5,7 @@
 #include "pc/console.h"
 #include "screen/colours.h"
 #include "screen/cursor.h"
+#include "screen/screen_write.h"
 
 namespace screen {
 namespace {
@@ -28,7 +29,7 @@ void DrawFrame(std::uint8_t left, std::uint8_t top, std::uint8_t right, std::uin
   pc::SetBackground(background);
   pc::SetForeground(Black);
   for (int y = top; y <= bottom; ++y) {
-    WriteAt(left, y, std::string(1, Vertical) + std::string(right > left ? right - left : 0, ' '));
+    WriteAt(left, y, std::string(1, Vertical) + RepeatChar(right - left, ' '));
     WriteAt(right, y, std::string(1, Vertical));
     WriteAt(right + 1, y + 1, std::string(1, Shadow));
   }

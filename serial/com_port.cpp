@@ -2,8 +2,9 @@
 
 #include "pc/cpu.h"
 #include "pc/io_ports.h"
+#include "pc/uart8250_registers.h"
 #include "serial/irq_slot.h"
-#include "serial/uart_registers.h"
+#include "serial/port_bits.h"
 
 namespace serial {
 namespace {

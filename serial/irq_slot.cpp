@@ -1,13 +1,14 @@
 #include "serial/irq_slot.h"
 
 #include "pc/io_ports.h"
+#include "pc/pic8259_registers.h"
 #include "serial/serial_interrupt.h"
 
 namespace serial {
 namespace {
 
-std::uint8_t IrqVector(std::uint8_t irq) { return static_cast<std::uint8_t>(irq < 8 ? 0x08 + irq : 0x68 + irq); }
-std::uint16_t MaskPort(std::uint8_t irq) { return irq < 8 ? 0x21 : 0xA1; }
+std::uint8_t IrqVector(std::uint8_t irq) { return static_cast<std::uint8_t>(irq < 8 ? pc::MasterVectorBase + irq : pc::SlaveVectorBase + irq - 8); }
+std::uint16_t MaskPort(std::uint8_t irq) { return (irq < 8 ? pc::MasterPic : pc::SlavePic) + pc::PicImr; }
 std::uint8_t MaskBit(std::uint8_t irq) { return static_cast<std::uint8_t>(1u << (irq & 7)); }
 
 }  // namespace

@@ -2,9 +2,10 @@
 
 #include "pc/cpu.h"
 #include "pc/io_ports.h"
+#include "pc/uart8250_registers.h"
 #include "serial/com_port.h"
 #include "serial/irq_slot.h"
-#include "serial/uart_registers.h"
+#include "serial/port_bits.h"
 
 namespace serial {
 

@@ -3,9 +3,10 @@
 #include <utility>
 
 #include "pc/io_ports.h"
+#include "pc/pic8259_registers.h"
+#include "pc/uart8250_registers.h"
 #include "serial/com_port.h"
 #include "serial/irq_slot.h"
-#include "serial/uart_registers.h"
 
 namespace serial {
 namespace {
@@ -81,8 +82,8 @@ void SerialInterrupt(std::uint8_t irq) {
     pc::CallHandler(slot.SavedVector);
     return;
   }
-  if (irq >= 8) pc::Out(SlavePic, EndOfInterrupt);
-  pc::Out(MasterPic, EndOfInterrupt);
+  if (irq >= 8) pc::Out(pc::SlavePic + pc::PicCommand, pc::PicEoi);
+  pc::Out(pc::MasterPic + pc::PicCommand, pc::PicEoi);
 }
 
 }  // namespace serial

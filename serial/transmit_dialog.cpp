@@ -3,8 +3,10 @@
 #include "document/text_store.h"
 #include "fields/field_settings.h"
 #include "fields/numeric_field.h"
+#include "pc/com_ports.h"
 #include "pc/console.h"
 #include "pc/machine.h"
+#include "pc/uart8250_registers.h"
 #include "screen/colours.h"
 #include "screen/cursor.h"
 #include "screen/frames.h"
@@ -14,15 +16,14 @@
 
 namespace serial {
 
-const std::array<ComAddress, 4> ComTable{{{0x3F8, 4}, {0x2F8, 3}, {0x3E8, 4}, {0x2E8, 3}}};
-
 namespace {
 
 using screen::Red;
 using screen::White;
 using screen::Yellow;
 constexpr std::uint8_t BlinkingWhite = screen::Blink + White;
-constexpr std::uint8_t LineControl = 0x1A;  // 7 data bits, even parity, 1 stop bit
+// 7 data bits (the word length less 5), even parity, 1 stop bit.
+constexpr std::uint8_t LineControl = (7 - 5) | pc::UartLcrParity | pc::UartLcrEParity;
 constexpr std::uint16_t RxSize = 100;
 constexpr std::uint16_t TxSize = 5000;
 constexpr std::uint8_t GoAhead = '#';
@@ -95,7 +96,7 @@ SendEnd StopNow(const Transmission& t) {
 SendEnd WaitForGoAhead(Transmission& t) {
   t.View->ShowStage(SendStage::Waiting);
   const std::uint64_t wait = t.Request.GoAheadWaitMs;
-  const std::uint64_t now = pc::Current().Now();
+  const std::uint64_t now = pc::Now();
   const std::uint64_t deadline = wait >= pc::NoDeadline - now ? pc::NoDeadline : now + wait;
   t.LastReceived = 0;
   for (;;) {
@@ -103,7 +104,7 @@ SendEnd WaitForGoAhead(Transmission& t) {
     }
     const SendEnd stop = StopNow(t);
     if (t.LastReceived == GoAhead || stop != GoOn) return stop;
-    if (pc::Current().Now() >= deadline) return SendEnd::NoGoAhead;
+    if (pc::Now() >= deadline) return SendEnd::NoGoAhead;
     pc::Idle(deadline);
   }
 }
@@ -236,7 +237,7 @@ SendEnd SendText(const SendRequest& request, const SendView& view) {
   t.Request = request;
   t.LineCount = document::WholePages(request.LineCount);
   t.View = &view;
-  const ComAddress& com = ComTable[request.PortNumber - 1];
+  const pc::ComAddress& com = pc::ComTable[request.PortNumber - 1];
   const std::uint16_t divisor = request.Speed == 1200 ? 96 : 24;
   if (Open(t.Port, com.Base, com.Irq, divisor, LineControl, RxSize, TxSize) == nullptr) return SendEnd::PortAbsent;
   const SendEnd end = Transmit(t);

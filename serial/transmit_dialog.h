@@ -2,7 +2,6 @@
 // Main-menu item "TRANSMISSION": sends the text to the videotex server over
 // a COM port, once the server has given the go-ahead "#". The sending
 // itself is one routine, which the sending without the screen runs too.
-#include <array>
 #include <cstdint>
 #include <limits>
 #include <string_view>
@@ -10,14 +9,6 @@
 #include "serial/com_port.h"
 
 namespace serial {
-
-struct ComAddress {
-  std::uint16_t Base;
-  std::uint8_t Irq;
-};
-
-// COM1 to COM4.
-extern const std::array<ComAddress, 4> ComTable;
 
 void TransmitText();
 // Hands text to the port byte by byte, offering a refused byte again until

@@ -91,14 +91,6 @@ TEST_F(ReaderTest, AReadFailureIsReportedWithItsCode) {
   EXPECT_EQ(document::ReadTextLine(reader, line), 162);
 }
 
-// The whole text as the load dialog reads it.
-int ReadWhole(document::TextReader& reader, document::TextImage& image) {
-  if (const int error = document::ReadLinesPerPage(reader, image)) return error;
-  if (const int error = document::ReadLineLengths(reader, image)) return error;
-  if (const int error = document::ReadCount(reader, image)) return error;
-  return document::ReadLines(reader, image);
-}
-
 // Numbers of 11 characters, then count lines of width characters.
 std::string LongestText(int count, std::size_t width) {
   std::string bytes = "+0000000020\r\n";
@@ -127,7 +119,7 @@ TEST_F(ReaderTest, TheLargestTextReadsWholeAndAFileThatGoesOnPastAnyTextIsRefuse
   for (const Case& c : cases) {
     document::TextReader& reader = Open(c.Bytes);
     auto image = std::make_unique<document::TextImage>();
-    EXPECT_EQ(ReadWhole(reader, *image), c.Error) << c.What;
+    EXPECT_EQ(document::ReadImage(reader, *image), c.Error) << c.What;
     EXPECT_LE(reader.Taken, document::MaxFileBytes) << c.What;
     if (c.Error == 0) {
       EXPECT_EQ(image->Lines[600], std::string(80, 'x')) << c.What;

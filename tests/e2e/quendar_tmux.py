@@ -38,7 +38,8 @@ _locale_dir = None
 
 def latin1_locale_dir():
     """A folder holding a Latin-1 locale, made once with localedef when
-    the machine has none; the test fails when it cannot be made."""
+    the machine has none; the test fails when it cannot be made
+    (scripts/ensure-packages installs what it takes)."""
     global _locale_dir
     if _locale_dir is None:
         for tool in ("localedef", "luit"):
@@ -418,7 +419,6 @@ def parse_sgr_row(line, width):
 
 
 def main_args():
-    import sys
     if len(sys.argv) < 2:
         raise SystemExit("usage: test_x.py QUENDAR_BINARY [BIN_DIR]")
     return sys.argv[1], (sys.argv[2] if len(sys.argv) > 2 else os.path.dirname(sys.argv[1]))

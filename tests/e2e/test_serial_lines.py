@@ -118,7 +118,7 @@ class SerialLines(unittest.TestCase):
         q.back_on("TRANSMISSION", timeout=15)
         q.quit()
         self.assertEqual(q.exit_status(), 0)
-        q.wait_for(f"quendar: COM1, {server.line} : pas de réponse en 5 s")
+        q.wait_for(f"quendar : COM1, {server.line} : pas de réponse en 5 s")
 
     def test_a_flooding_server_leaves_the_program_answering_keys_and_signals(self):
         server = Flood()
@@ -140,7 +140,7 @@ class SerialLines(unittest.TestCase):
         q.keys("Enter")
         q.back_on("TRANSMISSION")
         q.quit()
-        q.wait_for("quendar: COM1, /dev/zero : ce n'est pas un terminal")
+        q.wait_for("quendar : COM1, /dev/zero : ce n'est pas un terminal")
 
 
 class Pty:

@@ -24,12 +24,16 @@ TEST(Charset, NamesOfTheLocalesCharacterSets) {
 
 // The locale decides, QUENDAR_CHARSET overrides it; TERM has no say.
 TEST(Charset, TheLocaleDecidesUnlessOverridden) {
-  // A Latin-1 locale of the test's own, where the machine has localedef.
+  // A Latin-1 locale of the test's own, which the machine need not have.
   char made[] = "/tmp/quendar-locale-XXXXXX";
   ASSERT_NE(::mkdtemp(made), nullptr);
   const std::filesystem::path dir = made;
   const bool latin1 = std::system(("localedef -i fr_FR -f ISO-8859-1 " + (dir / "fr_FR.ISO-8859-1").string() +
                                    " >/dev/null 2>&1").c_str()) == 0;
+  if (!latin1) {
+    std::filesystem::remove_all(dir);
+    FAIL() << "localedef could not make a Latin-1 locale (Debian package locales)";
+  }
   ::setenv("LOCPATH", dir.c_str(), 1);
   struct LocaleCase {
     const char* Locale;
@@ -40,14 +44,11 @@ TEST(Charset, TheLocaleDecidesUnlessOverridden) {
       {"C", nullptr, Charset::Ascii},       {"POSIX", nullptr, Charset::Ascii},
       {"C", "utf-8", Charset::Utf8},        {"C", "latin1", Charset::Latin1},
       {"C", "", Charset::Ascii},
+      {"fr_FR.ISO-8859-1", nullptr, Charset::Latin1}, {"fr_FR.ISO-8859-1", "ascii", Charset::Ascii},
       // Locales that are not installed: the character set in their name.
       {"xx_XX.UTF-8", nullptr, Charset::Utf8},  {"xx_XX.ISO-8859-15@euro", nullptr, Charset::Latin9},
       {"xx_XX", nullptr, Charset::Ascii},       {"xx_XX.UTF-8", "latin1", Charset::Latin1},
   };
-  if (latin1) {
-    cases.push_back({"fr_FR.ISO-8859-1", nullptr, Charset::Latin1});
-    cases.push_back({"fr_FR.ISO-8859-1", "ascii", Charset::Ascii});
-  }
   ::setenv("TERM", "xterm-256color", 1);
   for (const LocaleCase& c : cases) {
     ::setenv("LC_ALL", c.Locale, 1);
@@ -63,7 +64,6 @@ TEST(Charset, TheLocaleDecidesUnlessOverridden) {
   ::unsetenv("QUENDAR_CHARSET");
   std::setlocale(LC_CTYPE, "C");
   std::filesystem::remove_all(dir);
-  EXPECT_TRUE(latin1) << "localedef could not make a Latin-1 locale (scripts/ensure-packages test)";
 }
 
 TEST(Charset, MessagesInTheTerminalsBytes) {

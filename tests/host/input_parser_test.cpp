@@ -180,9 +180,25 @@ const InputCase Cases[] = {
     {"OverLongSs3", "\x1bO" + std::string(40, '5') + "Ay", {Key('y', 21)}},
     {"OverLongSs3BrokenByAParameter", "\x1bO" + std::string(40, '1') + "<Ay", {Key('y', 21)}},
     {"OverLongCsiParameterAfterIntermediate", "\x1b[" + std::string(40, '1') + " 1Ay", {Key('y', 21)}},
+    // The strings of a terminal's replies, dropped whole up to their end.
+    {"OscColourReplyEndedBySt", "\x1b]11;rgb:0000/0000/0000\x1b\\x", {Key('x', 45)}},
+    {"OscEndedByBel", "\x1b]10;rgb:ffff/ffff/ffff\ax", {Key('x', 45)}},
+    {"DcsReply", "\x1bP1$r0m\x1b\\x", {Key('x', 45)}},
+    {"BelDoesNotEndDcs", "\x1bPab\acd\x1b\\x", {Key('x', 45)}},
+    {"Apc", "\x1b_Gi=1;OK\x1b\\x", {Key('x', 45)}},
+    {"Pm", "\x1b^note\x1b\\x", {Key('x', 45)}},
+    {"Sos", "\x1bXnote\x1b\\x", {Key('x', 45)}},
+    {"AnEscInAStringEndsIt", "\x1b]11;rgb\x1b[Ax", {Ext(72), Key('x', 45)}},
+    {"ALastEscEndsAStringAndIsEsc", "\x1bPabc\x1b", {Esc}},
+    {"LoneOscOpeningIsAltBracket", "\x1b]", {Ext(27)}},
+    {"LoneDcsOpeningIsAltP", "\x1bP", {Ext(25)}},
+    {"AStringPastTheBoundIsDroppedToItsEnd", "\x1b]" + std::string(5000, 'a') + "\x1b\\x", {Key('x', 45)}},
+    {"AnOscPastTheBoundEndsAtItsBel", "\x1b]" + std::string(5000, 'a') + "\ax", {Key('x', 45)}},
+    {"ALoneEscAfterALongString", "\x1bP" + std::string(5000, 'a') + "\x1b", {Esc}},
     // Bracketed paste.
     {"Paste", "\x1b[200~ab\x1b[201~", {Key('a', 30), Key('b', 48)}},
     {"PasteWithLineEnds", "\x1b[200~a\r\nb\nc\x1b[201~", {Key('a', 30), Enter, Key('b', 48), Enter, Key('c', 46)}},
+    {"PastedStringOpeningsAreText", "\x1b[200~\x1b]a\x1b[201~", {Key(']', 27), Key('a', 30)}},
     {"PastedSequencesAreNotKeys", "\x1b[200~a\x1b[A\x1b" "b\x1b[201~\x1b[A", {Key('a', 30), Key('b', 48), Ext(72)}},
     // Mouse.
     {"SgrPressLeft", "\x1b[<0;10;5M", {Mouse(Press, Left, 10, 5)}},
@@ -402,6 +418,16 @@ TEST(InputParser, PartsThatCannotStandAloneWaitWithoutDeadline) {
     EXPECT_EQ(parser.Deadline(), pc::NoDeadline) << testing::PrintToString(part);
     EXPECT_TRUE(parser.Expire(1000).empty()) << testing::PrintToString(part);
   }
+}
+
+// A string that never ends costs no memory and types nothing; its end,
+// when it comes, gives the keys back.
+TEST(InputParser, AnEndlessStringIsSkippedUntilItsEnd) {
+  InputParser parser;
+  EXPECT_TRUE(parser.Feed("\x1b]11;", 0).empty());
+  for (int read = 0; read < 256; ++read) EXPECT_TRUE(parser.Feed(std::string(4096, 'a'), 0).empty());
+  EXPECT_EQ(parser.Deadline(), pc::NoDeadline);
+  EXPECT_EQ(parser.Feed("\x1b\\x", 0), Events{Key('x', 45)});
 }
 
 TEST(InputParser, CrThenLfInTheNextReadIsStillOneEnter) {

@@ -43,7 +43,7 @@ class LineLoss : public testing::TestWithParam<Going> {
     const bool pty = GetParam() == Going::CablePulled;
     const int fd = pty ? Pty.Master : Listener.Accept();
     if (fd < 0) return;
-    if (pty) WaitUntilOpened(fd);
+    if (pty && !WaitUntilOpened(fd)) return;
     if (::write(fd, "#", 1) != 1) return;
     std::string heard;
     char buffer[64];
@@ -62,14 +62,18 @@ class LineLoss : public testing::TestWithParam<Going> {
     ::close(fd);
   }
 
-  // A master reports a hang-up for as long as nobody has the other side open.
-  static void WaitUntilOpened(int master) {
-    for (;;) {
+  // A master reports a hang-up for as long as nobody has the other side
+  // open, and nothing tells when that ends: it is looked at every
+  // millisecond, for a long while at most, so that a line never opened
+  // ends the test.
+  static bool WaitUntilOpened(int master) {
+    for (int polls = 0; polls < 10000; ++polls) {
       pollfd watch{master, POLLIN, 0};
       ::poll(&watch, 1, 0);
-      if (!(watch.revents & POLLHUP)) return;
+      if (!(watch.revents & POLLHUP)) return true;
       ::usleep(1000);
     }
+    return false;
   }
 
   test::LoopbackListener Listener;

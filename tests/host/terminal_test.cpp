@@ -113,7 +113,7 @@ TEST(Terminal, SaysWhatExceptionEndedTheProgramOnceTheTerminalIsBack) {
   child.Finish();
   std::size_t back = child.Output.find(GiveBack);
   ASSERT_NE(back, std::string::npos);
-  EXPECT_NE(child.Output.find("quendar: disk on fire", back), std::string::npos);
+  EXPECT_NE(child.Output.find("quendar : disk on fire", back), std::string::npos);
 }
 
 TEST(Terminal, AnUncaughtExceptionRunsTheExitChainFirst) {
@@ -123,7 +123,7 @@ TEST(Terminal, AnUncaughtExceptionRunsTheExitChainFirst) {
   ASSERT_NE(ran, std::string::npos) << testing::PrintToString(child.Output);
   const std::size_t back = child.Output.find(GiveBack, ran);
   ASSERT_NE(back, std::string::npos);
-  EXPECT_NE(child.Output.find("quendar: boom", back), std::string::npos);
+  EXPECT_NE(child.Output.find("quendar : boom", back), std::string::npos);
 }
 
 TEST(Terminal, MouseTrackingOnlyWhenAskedAndOffBeforeTheRest) {
@@ -350,15 +350,18 @@ TEST(Terminal, ATerminalWithoutCursorAddressingIsRefused) {
   ASSERT_NE(entry, nullptr);
   std::fputs("glass|a terminal that only prints,\n\tam, cols#80, lines#24, bel=^G, cr=\\r, cud1=\\n, ind=\\n,\n", entry);
   std::fclose(entry);
-  const bool compiled = std::system(("tic -o " + std::string(dir) + " " + source + " 2>/dev/null").c_str()) == 0;
+  if (std::system(("tic -o " + std::string(dir) + " " + source + " 2>/dev/null").c_str()) != 0) {
+    std::filesystem::remove_all(dir);
+    FAIL() << "tic could not build a terminfo entry (Debian package ncurses-bin)";
+  }
   struct TermCase {
     const char* Term;  // nullptr: unset
     const char* Says;
   };
   std::vector<TermCase> cases = {{"dumb", "TERM=dumb ne sait pas placer le curseur."},
                                  {nullptr, "TERM n'est pas d\xC3\xA9" "fini."},
-                                 {"", "TERM n'est pas d\xC3\xA9" "fini."}};
-  if (compiled) cases.push_back({"glass", "TERM=glass ne sait pas placer le curseur."});
+                                 {"", "TERM n'est pas d\xC3\xA9" "fini."},
+                                 {"glass", "TERM=glass ne sait pas placer le curseur."}};
   for (const TermCase& c : cases) {
     SCOPED_TRACE(c.Term ? c.Term : "unset");
     test::PtyChild child(80, 25, [&c, &dir] {
@@ -373,7 +376,7 @@ TEST(Terminal, ATerminalWithoutCursorAddressingIsRefused) {
     });
     int status = child.Finish();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
-    EXPECT_EQ(child.Output, std::string("quendar: QUENDAR a besoin d'un terminal plein \xC3\xA9" "cran : ") + c.Says + "\r\n");
+    EXPECT_EQ(child.Output, std::string("quendar : QUENDAR a besoin d'un terminal plein \xC3\xA9" "cran : ") + c.Says + "\r\n");
   }
   // A type that terminfo does not know is given the benefit of the doubt.
   test::PtyChild unknown(80, 25, [&dir] {
@@ -383,8 +386,6 @@ TEST(Terminal, ATerminalWithoutCursorAddressingIsRefused) {
   });
   EXPECT_TRUE(unknown.ReadUntil(TakeOver)) << testing::PrintToString(unknown.Output);
   std::filesystem::remove_all(dir);
-  EXPECT_TRUE(compiled) << "tic could not build a terminfo entry: the case of a known terminal without cursor "
-                           "addressing was not run";
 }
 
 TEST(SizeNotice, SpeaksTheTerminalsCharacterSet) {

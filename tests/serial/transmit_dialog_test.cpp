@@ -53,6 +53,15 @@ class TransmitText : public test::SerialFixture {
       return true;
     }, com);
   }
+  // Gives the go-ahead at the first such wait; then acts as then does.
+  void GoAheadThen(std::function<bool()> then) {
+    Server([this, then, said = false]() mutable {
+      if (said) return then();
+      Peers[0].Say("#");
+      said = true;
+      return true;
+    });
+  }
   // bytes arrive together while the program is waiting for them.
   void Says(const std::string& bytes) {
     Peers[0].Say(bytes);
@@ -416,12 +425,7 @@ TEST_F(TransmitText, TheProgressNamesTheLineWhoseCharactersAreLeaving) {
   Answer("1", "1200", "300");
   std::vector<int> shown;
   int wrong = 0;
-  Server([&, said = false]() mutable {
-    if (!said) {
-      Peers[0].Say("#");
-      said = true;
-      return true;
-    }
+  GoAheadThen([&] {
     // Out of the UART already, in its shift register, in its holding
     // register: the line shown is that of one of these three bytes.
     const std::size_t out = Peers[0].Heard.size();
@@ -448,12 +452,7 @@ TEST_F(TransmitText, AKeyDuringTheLastLineDiscardsWhatIsQueued) {
   DefineText(20, std::vector<std::string>(200, std::string(40, 'x')));
   Answer("1", "4800", "200");
   bool pressed = false;
-  Server([&, said = false]() mutable {
-    if (!said) {
-      Peers[0].Say("#");
-      said = true;
-      return true;
-    }
+  GoAheadThen([&] {
     // Once the first character of line 200 is queued (what the UART
     // holds is in neither count).
     const serial::ComPort* port = serial::IrqSlots[4].First;  // none once closed
@@ -485,12 +484,7 @@ TEST_F(TransmitText, AKeyWhileTheRingEmptiesStopsTheSendingAsDuringIt) {
   Answer("1", "1200", "200");
   const std::string all = Lines(200, std::string(40, 'x'));
   std::size_t heardAtKey = 0;
-  Server([&, said = false]() mutable {
-    if (!said) {
-      Peers[0].Say("#");
-      said = true;
-      return true;
-    }
+  GoAheadThen([&] {
     // Once the last line is queued and the ring still holds 3000 bytes.
     const serial::ComPort* port = serial::IrqSlots[4].First;  // none once closed
     if (heardAtKey != 0 || port == nullptr || Peers[0].Heard.size() + serial::TxPending(*port) < all.size() - 2 ||
@@ -528,12 +522,7 @@ TEST_P(TransmitTextDeaths, ALineThatDiesIsReportedAndThePortClosed) {
   Answer("1", "1200", "200");
   bool died = false;
   std::size_t heardAtDeath = 0;
-  Server([&, said = false]() mutable {
-    if (c.GoAhead && !said) {
-      Peers[0].Say("#");
-      said = true;
-      return true;
-    }
+  const auto dies = [&] {
     const serial::ComPort* port = serial::IrqSlots[4].First;  // none once closed
     if (died || port == nullptr || Peers[0].Heard.size() + serial::TxPending(*port) < c.QueuedBeforeDeath)
       return false;
@@ -541,7 +530,11 @@ TEST_P(TransmitTextDeaths, ALineThatDiesIsReportedAndThePortClosed) {
     Peers[0].Die();
     died = true;
     return true;
-  });
+  };
+  if (c.GoAhead)
+    GoAheadThen(dies);
+  else
+    Server(dies);
   EXPECT_FALSE(Run()) << "the notice waits for a key";
   ASSERT_TRUE(died);
   EXPECT_EQ(Peers[0].Heard.size(), heardAtDeath) << "nothing more went out";
@@ -563,12 +556,7 @@ INSTANTIATE_TEST_SUITE_P(Moments, TransmitTextDeaths,
 TEST_F(TransmitText, ALineThatDiesOnceTheLastByteHasLeftIsASendingDone) {
   DefineText(20, {"a"});
   Answer("1", "1200", "1");
-  Server([this, said = false]() mutable {
-    if (!said) {
-      Peers[0].Say("#");
-      said = true;
-      return true;
-    }
+  GoAheadThen([this] {
     if (Peers[0].Heard.size() < Lines(19, "").size() + 3) return false;
     Peers[0].Die();
     return false;
