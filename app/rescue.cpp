@@ -15,7 +15,7 @@ namespace app {
 namespace {
 
 constexpr int RescueNames = 10;
-constexpr const char* Notice = "QUENDAR : le texte non sauvegard\x82 ";
+constexpr const char* Notice = "quendar : le texte non sauvegard\x82 ";
 
 pc::ExitHandler SavedExitHandler = nullptr;
 

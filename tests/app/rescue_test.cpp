@@ -62,7 +62,7 @@ class Rescue : public testing::Test {
 
 TEST_F(Rescue, AChangedTextIsWrittenWhenStoppedFromOutside) {
   document::TextLines[1] = "\x82t\x82";
-  EXPECT_EQ(End(true), std::vector<std::string>{"QUENDAR : le texte non sauvegard\x82 a \x82t\x82 \x82" "crit dans SECOURS.ZRT."});
+  EXPECT_EQ(End(true), std::vector<std::string>{"quendar : le texte non sauvegard\x82 a \x82t\x82 \x82" "crit dans SECOURS.ZRT."});
   // Whole pages of the lines used, as the save would write them.
   EXPECT_EQ(Disk().Get("SECOURS.ZRT"), "2\r\n25\r\n25\r\n4\r\n\x82t\x82\r\n\r\n\r\n\r\n");
 }
@@ -83,7 +83,7 @@ TEST_F(Rescue, ANameThatIsThereIsPassedByEvenALinkToNothing) {
   document::TextLines[2] = "b";
   std::filesystem::create_symlink("NOWHERE.ZRT", Disk().Directory.Path + "/SECOURS.ZRT");
   Disk().Put("secours1.zrt", "someone's");
-  EXPECT_EQ(End(true), std::vector<std::string>{"QUENDAR : le texte non sauvegard\x82 a \x82t\x82 \x82" "crit dans SECOURS2.ZRT."});
+  EXPECT_EQ(End(true), std::vector<std::string>{"quendar : le texte non sauvegard\x82 a \x82t\x82 \x82" "crit dans SECOURS2.ZRT."});
   EXPECT_FALSE(Disk().Has("NOWHERE.ZRT"));
   EXPECT_EQ(Disk().Get("secours1.zrt"), "someone's");
   EXPECT_EQ(Disk().Get("SECOURS2.ZRT"), "2\r\n25\r\n25\r\n4\r\n\r\nb\r\n\r\n\r\n");
@@ -93,7 +93,7 @@ TEST_F(Rescue, WhenTheCurrentDirectoryTakesNoneTheHomeDirectoryDoes) {
   document::TextLines[2] = "b";
   for (const std::string& name : AllNames) Disk().Put(name, "x");
   const std::vector<std::string> errors = End(true);
-  EXPECT_EQ(errors, std::vector<std::string>{"QUENDAR : le texte non sauvegard\x82 a \x82t\x82 \x82" "crit dans " +
+  EXPECT_EQ(errors, std::vector<std::string>{"quendar : le texte non sauvegard\x82 a \x82t\x82 \x82" "crit dans " +
                                              Disk().Home.Path + "/SECOURS.ZRT."});
   EXPECT_EQ(HomeFile("SECOURS.ZRT"), "2\r\n25\r\n25\r\n4\r\n\r\nb\r\n\r\n\r\n");
 }
@@ -104,7 +104,7 @@ TEST_F(Rescue, WhenNoNameCanBeMadeItSaysWhyInEachDirectory) {
     Disk().Put(name, "x");
     std::ofstream(Disk().Home.Path + "/" + name) << "x";
   }
-  EXPECT_EQ(End(true), std::vector<std::string>{"QUENDAR : le texte non sauvegard\x82 est perdu : SECOURS.ZRT \x85 "
+  EXPECT_EQ(End(true), std::vector<std::string>{"quendar : le texte non sauvegard\x82 est perdu : SECOURS.ZRT \x85 "
                                                 "SECOURS9.ZRT existent d\x82j\x85 dans le r\x82pertoire courant, "
                                                 "SECOURS.ZRT \x85 SECOURS9.ZRT existent d\x82j\x85 dans " +
                                                 Disk().Home.Path + "/."});
@@ -123,7 +123,7 @@ TEST_F(Rescue, NothingIsWrittenForAnUnchangedOrEmptyTextOrAnOrdinaryEnd) {
 TEST_F(Rescue, AFailedWriteLeavesNoFileAndTheNextNameIsTried) {
   document::TextLines[1] = "typed";
   Disk().Faults.WriteFault = {1, 101};
-  EXPECT_EQ(End(true), std::vector<std::string>{"QUENDAR : le texte non sauvegard\x82 a \x82t\x82 \x82" "crit dans SECOURS1.ZRT."});
+  EXPECT_EQ(End(true), std::vector<std::string>{"quendar : le texte non sauvegard\x82 a \x82t\x82 \x82" "crit dans SECOURS1.ZRT."});
   EXPECT_EQ(Disk().Names(), std::vector<std::string>{"SECOURS1.ZRT"});
 }
 
@@ -131,7 +131,7 @@ TEST_F(Rescue, WhenEveryWriteFailsEachDirectorySaysItsFirstReasonAndNoFileIsLeft
   document::TextLines[1] = "typed";
   Disk().Faults.CreateFault = {1, 5, 10};
   Disk().Faults.WriteFault = {1, 101, 10};
-  EXPECT_EQ(End(true), std::vector<std::string>{"QUENDAR : le texte non sauvegard\x82 est perdu : Erreur E/S #5 dans le "
+  EXPECT_EQ(End(true), std::vector<std::string>{"quendar : le texte non sauvegard\x82 est perdu : Erreur E/S #5 dans le "
                                                 "r\x82pertoire courant, Erreur E/S #101 dans " + Disk().Home.Path + "/."});
   EXPECT_TRUE(Disk().Names().empty());
   EXPECT_TRUE(std::filesystem::is_empty(Disk().Home.Path));
