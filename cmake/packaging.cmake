@@ -13,8 +13,21 @@ target_include_directories(quendar PRIVATE ${QUENDAR_GENERATED})
 
 include(GNUInstallDirs)
 install(TARGETS quendar quendar-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CMAKE_SOURCE_DIR}/man/quendar.1 ${CMAKE_SOURCE_DIR}/man/quendar-server.1
-  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Manual pages are installed compressed, as Debian's policy wants them
+# (-n: no name or time stamp inside, so the same page gives the same bytes).
+find_program(GZIP_PROGRAM gzip REQUIRED)
+set(QUENDAR_PAGES)
+foreach(page quendar.1 quendar-server.1)
+  set(compressed ${CMAKE_BINARY_DIR}/man/${page}.gz)
+  add_custom_command(OUTPUT ${compressed}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+    COMMAND ${GZIP_PROGRAM} -9 -n -c ${CMAKE_SOURCE_DIR}/man/${page} > ${compressed}
+    DEPENDS ${CMAKE_SOURCE_DIR}/man/${page})
+  list(APPEND QUENDAR_PAGES ${compressed})
+endforeach()
+add_custom_target(quendar_manual ALL DEPENDS ${QUENDAR_PAGES})
+add_dependencies(quendar quendar_manual)  # whatever built the program can install it
+install(FILES ${QUENDAR_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_PACKAGE_NAME quendar)
 set(CPACK_PACKAGE_VENDOR "QUENDAR")

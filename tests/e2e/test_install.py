@@ -2,6 +2,7 @@
 and the pages in their places, and the Debian package holds them with its
 dependencies."""
 import os
+import gzip
 import re
 import shutil
 import subprocess
@@ -13,7 +14,7 @@ from quendar_tmux import main_args
 _, BIN_DIR = main_args()
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 PAGES = ("quendar.1", "quendar-server.1")
-INSTALLED = ["bin/quendar", "bin/quendar-server"] + [f"share/man/man1/{page}" for page in PAGES]
+INSTALLED = ["bin/quendar", "bin/quendar-server"] + [f"share/man/man1/{page}.gz" for page in PAGES]
 
 
 def run(*args, **kwargs):
@@ -52,7 +53,7 @@ class Install(unittest.TestCase):
             self.assertTrue(os.access(os.path.join(self.scratch, "bin", program), os.X_OK), program)
         for page in PAGES:
             with open(os.path.join(SOURCE, "man", page), "rb") as source, \
-                    open(os.path.join(self.scratch, "share/man/man1", page), "rb") as installed:
+                    gzip.open(os.path.join(self.scratch, "share/man/man1", page + ".gz"), "rb") as installed:
                 self.assertEqual(installed.read(), source.read())
         version = run(os.path.join(self.scratch, "bin/quendar"), "--version")
         self.assertEqual(version.returncode, 0)
