@@ -60,7 +60,8 @@ void HeadlessPlatform::HandleSignal(pc::Machine& /*machine*/, int signal) { pc::
 
 std::uint64_t HeadlessPlatform::NowMs() {
   using namespace std::chrono;
-  return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+  const auto now = static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+  return now - StoppedMs;
 }
 
 void HeadlessPlatform::Wait(pc::Machine& machine, std::uint64_t deadlineMs) {

@@ -86,14 +86,17 @@ void HostPlatform::HandleSignal(pc::Machine& machine, int signal) {
     case SIGWINCH:
       Redraw(machine);
       break;
-    case SIGTSTP:
+    case SIGTSTP: {
       // Stopped from outside (Ctrl-Z typed is a key): the shell gets its
       // terminal back while the program is stopped. SIGSTOP, as a
       // SIGTSTP would be ignored in a process group without a shell;
       // SIGCONT then takes the terminal again.
       Tty.Suspend();
+      const std::uint64_t stoppedAt = NowMs();
       std::raise(SIGSTOP);
+      StoppedMs += NowMs() - stoppedAt;
       break;
+    }
     case SIGCONT:
       // The window may have changed while the program was stopped.
       Tty.Resume();

@@ -7,12 +7,14 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
+#include <thread>
 
 #include "host/host_platform.h"
 #include "pc/exit_chain.h"
@@ -290,6 +292,38 @@ TEST(Terminal, AStopFromOutsideGivesTheTerminalBackUntilContinued) {
     int status = child.Finish();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   }
+}
+
+// The PC's clock leaves out the time the program spent stopped: a line
+// would otherwise catch up on it in one burst after SIGCONT.
+TEST(Terminal, TheClockLeavesOutTheTimeStopped) {
+  test::PtyChild child(80, 25, [] {
+    const auto realStart = std::chrono::steady_clock::now();
+    RunHost([realStart](pc::Machine& machine) {
+      ShowReady(machine);
+      const std::uint64_t start = machine.Now();
+      while (!machine.Keys.Waiting()) machine.Idle();
+      const auto real = std::chrono::steady_clock::now() - realStart;
+      std::printf("[stopped %lld ms]", static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(real).count() -
+                                                          static_cast<long long>(machine.Now() - start)));
+      std::fflush(stdout);
+    });
+  });
+  ASSERT_TRUE(child.ReadUntil("READY"));
+  child.Signal(SIGTSTP);
+  ASSERT_TRUE(child.WaitStopped());
+  const auto stoppedAt = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the time away that must not count
+  const auto away = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stoppedAt);
+  const std::size_t continued = child.Output.size();
+  child.Signal(SIGCONT);
+  ASSERT_TRUE(child.ReadUntil("READY", continued));
+  child.Send("x");
+  ASSERT_TRUE(child.ReadUntil("ms]"));
+  const std::size_t report = child.Output.find("[stopped ");
+  ASSERT_NE(report, std::string::npos);
+  EXPECT_GE(std::stoll(child.Output.substr(report + 9)), away.count()) << child.Output.substr(report, 24);
+  child.Finish();
 }
 
 // Standard input is shared with the shell, which finds it as it was even
