@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
@@ -165,10 +166,10 @@ Command ParseCommandLine(std::span<const std::string_view> arguments) { return P
 std::string_view UsageText() { return Usage; }
 std::string_view HelpText() { return Help; }
 
-std::string PortLine(int comNumber, std::string_view wiring, bool opens, std::string_view reason) {
-  constexpr std::size_t WiringColumns = 24;
+std::string PortLine(int comNumber, std::string_view wiring, bool opens, std::string_view reason,
+                     std::size_t wiringWidth) {
   std::string line = "COM" + std::to_string(comNumber) + "  " + std::string(wiring);
-  line.append(line.size() < WiringColumns ? WiringColumns - line.size() : 1, ' ');
+  line.append(std::max(wiring.size(), wiringWidth) - wiring.size() + 1, ' ');
   if (opens) return line + "s'ouvre\n";
   const std::string prefix = std::string(wiring) + " : ";
   if (reason.starts_with(prefix)) reason.remove_prefix(prefix.size());

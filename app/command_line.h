@@ -4,6 +4,7 @@
 // options as Linux tools have them; every message in French. The texts go
 // to the standard streams of a Linux terminal, so they are UTF-8, not code
 // page 437.
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,7 +33,11 @@ std::string_view UsageText();
 std::string_view HelpText();
 // The line of --ports for one COM port; reason, for a port that does not
 // open, is its wiring and why ("/dev/ttyS0 : Permission non accordée").
-std::string PortLine(int comNumber, std::string_view wiring, bool opens, std::string_view reason);
+// The wirings of the lines are padded to wiringWidth (the longest of them),
+// so that what follows them starts in one column.
+inline constexpr std::size_t PortWiringWidth = 17;  // the least, for the usual device names
+std::string PortLine(int comNumber, std::string_view wiring, bool opens, std::string_view reason,
+                     std::size_t wiringWidth = PortWiringWidth);
 // The line of --version; gitDescription is empty when not built from a checkout.
 std::string VersionLine(std::string_view version, std::string_view gitDescription);
 

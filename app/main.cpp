@@ -1,4 +1,5 @@
 // The one place where the Linux host is wired to the program.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -54,10 +55,16 @@ int Print(std::FILE* stream, std::string_view text) {
 
 // 0 when at least one port opens, else 1.
 int ShowPorts() {
+  std::vector<host::PortState> states;
+  std::size_t width = app::PortWiringWidth;
+  for (int com = 1; com <= 4; ++com) {
+    states.push_back(host::ProbePort(com));
+    width = std::max(width, states.back().Wiring.size());
+  }
   bool anyOpens = false;
   for (int com = 1; com <= 4; ++com) {
-    const host::PortState state = host::ProbePort(com);
-    Print(stdout, app::PortLine(com, state.Wiring, state.Opens, state.Reason));
+    const host::PortState& state = states[com - 1];
+    Print(stdout, app::PortLine(com, state.Wiring, state.Opens, state.Reason, width));
     anyOpens = anyOpens || state.Opens;
   }
   return anyOpens ? 0 : 1;

@@ -93,6 +93,10 @@ TEST(CommandLine, PortLinesSayWhyAPortDoesNotOpen) {
   // does not begin with the wiring is shown whole.
   EXPECT_EQ(app::PortLine(4, "tcp:serveur.example:3615", false, "Nom ou service inconnu"),
             "COM4  tcp:serveur.example:3615 ne s'ouvre pas : Nom ou service inconnu\n");
+  // Lines padded to the longest wiring start their state in one column.
+  const std::string shortLine = app::PortLine(1, "/dev/ttyS0", true, "", 24);
+  const std::string longLine = app::PortLine(2, "tcp:serveur.example:3615", true, "", 24);
+  EXPECT_EQ(shortLine.find("s'ouvre"), longLine.find("s'ouvre"));
 }
 
 TEST(CommandLine, VersionLineNamesTheCheckoutWhenThereIsOne) {
