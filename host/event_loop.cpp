@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 namespace host {
+
+std::uint64_t MonotonicMs() {
+  using namespace std::chrono;
+  return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
 
 void EventLoop::Watch(int fd, Handler onReady, short events) {
   Forget(fd);

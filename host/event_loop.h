@@ -10,6 +10,10 @@
 
 namespace host {
 
+// Milliseconds on the host's monotonic clock, on which the loop's waits are
+// reckoned.
+std::uint64_t MonotonicMs();
+
 class EventLoop {
  public:
   using Handler = std::function<void()>;

@@ -3,17 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 
 namespace host {
-namespace {
-
-std::uint64_t NowMs() {
-  using namespace std::chrono;
-  return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-}  // namespace
 
 FdLine::FdLine(int fd, EventLoop& loop) : Descriptor(fd), Loop(loop) {
   Loop.BeforeWait(Descriptor, [this] { BeforeWait(); });
@@ -29,7 +20,7 @@ long FdLine::WriteSome(const char* data, std::size_t size) { return ::write(Desc
 
 void FdLine::Send(std::uint8_t byte) {
   if (IsLost()) return;
-  if (Unsent.empty()) LastTakenMs = NowMs();
+  if (Unsent.empty()) LastTakenMs = MonotonicMs();
   Unsent += static_cast<char>(byte);
 }
 
@@ -56,10 +47,10 @@ void FdLine::Flush() {
   const long written = WriteSome(Unsent.data(), Unsent.size());
   if (written > 0) {
     Unsent.erase(0, static_cast<std::size_t>(written));
-    LastTakenMs = NowMs();
+    LastTakenMs = MonotonicMs();
   } else if (written < 0 && errno != EAGAIN && errno != EINTR) {
     Lose();
-  } else if (NowMs() - LastTakenMs >= StallLimitMs) {
+  } else if (MonotonicMs() - LastTakenMs >= StallLimitMs) {
     Lose();  // nobody takes anything at the far end
   }
 }

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -58,11 +57,7 @@ bool HeadlessPlatform::CatchSignals(std::initializer_list<int> more, std::string
 
 void HeadlessPlatform::HandleSignal(pc::Machine& /*machine*/, int signal) { pc::Stop(128 + signal); }
 
-std::uint64_t HeadlessPlatform::NowMs() {
-  using namespace std::chrono;
-  const auto now = static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-  return now - StoppedMs;
-}
+std::uint64_t HeadlessPlatform::NowMs() { return MonotonicMs() - StoppedMs; }
 
 void HeadlessPlatform::Wait(pc::Machine& machine, std::uint64_t deadlineMs) {
   Waiting = &machine;
