@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 
 #include "host/cp437.h"
 #include "host/dos_error.h"
+#include "host/processes.h"
 
 namespace host {
 namespace {
@@ -47,8 +47,6 @@ pid_t WriterOf(std::string_view entry, const std::string& target) {
     return 0;
   return static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
 }
-
-bool ProcessGone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
 
 // After a rename or a creation, so that the new entry survives a power cut.
 // By then the file is in place: a directory that cannot be flushed (some
@@ -96,7 +94,7 @@ void LinuxFiles::RemoveStaleTemporaries(const std::string& target) const {
   std::vector<std::string> stale;
   while (const dirent* entry = readdir(entries)) {
     const pid_t writer = WriterOf(entry->d_name, target);
-    if (writer > 0 && writer != getpid() && ProcessGone(writer)) stale.emplace_back(entry->d_name);
+    if (writer > 0 && writer != getpid() && !ProcessRuns(writer)) stale.emplace_back(entry->d_name);
   }
   closedir(entries);
   for (const std::string& name : stale) {

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "host/error_words.h"
+#include "host/processes.h"
 
 namespace host {
 namespace {
@@ -63,8 +63,6 @@ std::string UsedBy(pid_t pid) {
   return pid > 0 ? "déjà utilisé par le processus " + std::to_string(pid) : "déjà utilisé par un autre programme";
 }
 
-bool Alive(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
-
 // The live process whose UUCP lock names the device (by the name given or,
 // for a link, the device's own), or 0. A lock is a text file holding the
 // process number: "      1234\n".
@@ -77,7 +75,7 @@ pid_t UucpLockHolder(const std::string& path, const std::string& lockDirectory) 
   for (const std::string& name : names) {
     std::ifstream lock(lockDirectory + "/LCK.." + name);
     long pid = 0;
-    if (lock >> pid && Alive(static_cast<pid_t>(pid))) return static_cast<pid_t>(pid);
+    if (lock >> pid && ProcessRuns(static_cast<pid_t>(pid))) return static_cast<pid_t>(pid);
   }
   return 0;
 }
