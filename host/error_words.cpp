@@ -65,8 +65,8 @@ std::string ErrorWords(int error) {
   return std::string("Erreur système ") + (name ? name : std::to_string(error));
 }
 
-std::string ResolverErrorWords(int error) {
-  if (error == EAI_SYSTEM) return ErrorWords(errno);
+std::string ResolverErrorWords(int error, int systemError) {
+  if (error == EAI_SYSTEM) return ErrorWords(systemError);
   if (const char* text = Find(ResolverErrors, error)) return text;
   return "Erreur système de résolution du nom " + std::to_string(error);
 }

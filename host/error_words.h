@@ -7,7 +7,8 @@ namespace host {
 
 // An errno value.
 std::string ErrorWords(int error);
-// A getaddrinfo() result (EAI_...).
-std::string ResolverErrorWords(int error);
+// A getaddrinfo() result (EAI_...); systemError is the errno that came with
+// EAI_SYSTEM, in the thread that resolved.
+std::string ResolverErrorWords(int error, int systemError);
 
 }  // namespace host

@@ -123,7 +123,7 @@ std::unique_ptr<TcpLine> TcpLine::Connect(const std::string& address, EventLoop&
     return nullptr;
   }
   if (resolution->Error != 0) {
-    why = resolution->Error == EAI_SYSTEM ? ErrorWords(resolution->SystemError) : ResolverErrorWords(resolution->Error);
+    why = ResolverErrorWords(resolution->Error, resolution->SystemError);
     return nullptr;
   }
   // Every address has its share of the time left, so that one that does
