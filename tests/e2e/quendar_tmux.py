@@ -106,6 +106,7 @@ class Quendar:
 
     # -- the session -------------------------------------------------------
     def start(self):
+        self.window_raw = False
         for name in (".status", ".stty.before", ".stty.after"):
             path = os.path.join(self.dir, name)
             if os.path.exists(path):
@@ -146,11 +147,32 @@ class Quendar:
         its effect before sending more."""
         if "Escape" in keys[:-1]:
             raise ValueError("Escape must be the last key: wait for its effect before the next")
+        self.window_taken()
         for key in keys:
             self.tmux("send-keys", "-t", "q", key)
 
     def type(self, text):
+        self.window_taken()
         self.tmux("send-keys", "-t", "q", "-l", text)
+
+    def window_taken(self):
+        """luit sets the window's terminal raw only once it runs, maybe after
+        the program has drawn its screen: keys typed before that would wait
+        in a cooked terminal for a line end. Waits for it once (or for the
+        run's end)."""
+        if TERMINAL != "latin1" or self.window_raw:
+            return
+        tty = self.tmux("display", "-p", "-t", "q", "#{pane_tty}").strip()
+
+        def raw():
+            fd = os.open(tty, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+            try:
+                return not termios.tcgetattr(fd)[3] & termios.ICANON
+            finally:
+                os.close(fd)
+
+        self.wait_until(lambda: raw() or ENDED in "\n".join(self.rows()), "luit to take the window's terminal")
+        self.window_raw = True
 
     def feed(self, text):
         """Types text and waits until the program has read it: for input
