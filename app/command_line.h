@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the shell asked for: the full screen (no argument), the help, the
 // version, the state of the ports, or a sending without the screen. Long

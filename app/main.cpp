@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one place where the Linux host is wired to the program.
 #include <algorithm>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The main program: start-up, the main menu loop, the quit confirmation
 // and the end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/rescue.h"
 
 #include <optional>

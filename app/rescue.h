@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Nothing typed is lost when the program is stopped from outside (its
 // terminal hung up, a request to end): a text changed since it was last

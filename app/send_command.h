@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Sending a text without the screen, for scripts and scheduled jobs:
 // quendar --send FILE.ZRT --port N [--speed 1200|4800] [--lines N] [--wait S].

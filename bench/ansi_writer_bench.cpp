@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the terminal writer sends: the whole main menu as a first frame, and
 // one changed cell afterwards.
 #include <benchmark/benchmark.h>

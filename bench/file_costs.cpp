@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CPU cost of saving and loading a full text of 600 lines through the
 // dialogs, as the user runs them, on the test machine's disk; and how long
 // CHARGER takes to refuse what never ends.

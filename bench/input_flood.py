@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The program's resident memory while a terminal floods it: 30 MB of an
 unterminated bracketed paste, of an OSC string and of a DCS string that
 never end, each into a fresh program at the main menu; then how long a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Typing in the page editor: CPU per keystroke, and the bytes that the
 // terminal writer sends after each key, on the test machine with the real
 // writer behind the screen.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """What ./run adds to the start of QUENDAR when nothing has to be built:
 `./run --version` against `build/default/quendar --version` started
 directly, each run many times in turn; the medians, the difference and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A transmission over a pseudo-terminal, through the driver, the UART model
 // and the host's serial device: line utilisation (characters a second that
 // reach the far end, against the line's limit of rate / 10 for 7E1), and

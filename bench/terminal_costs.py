@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """What the program costs a terminal and the machine, measured on a pseudo-
 terminal of 80 x 25: start-up time to the first full frame, bytes of that
 frame, idle CPU, bytes per menu move, bytes and CPU per character typed in

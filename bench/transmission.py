@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """A 600-line text sent at 4800 bit/s over TCP on loopback to the stand-in
 server, QUENDAR running in tmux: the time from the first to the last byte
 at the server against the line's limit (10 bits a character: 480

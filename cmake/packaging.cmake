@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The version that --version shows, the install rules and the Debian package.
 
 # The version header is written at every build, so that the git description

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Writes the version header, with the git description when the sources are
 # a checkout of their own; configure_file leaves the file, and so what
 # includes it, untouched when nothing changed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The save and load dialogs of the main menu: a text and its page format
 // kept in FileName + ".ZRT" in the current directory.

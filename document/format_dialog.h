@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The dialog of main menu item "DEFINIR": after the user agrees to lose the
 // text, a new page format is asked for.

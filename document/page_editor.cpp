@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "document/page_editor.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The question that the dialogs which empty the text ask first.
 namespace document {

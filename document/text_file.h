@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The text file: the page format, the number of lines and the lines, each
 // on a line ended by CR LF. Files written elsewhere are read by the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The look and the rules shared by every field and the menu bar, the key
 // that ended the last of them, and the audible refusal.

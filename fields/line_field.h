@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one-line field editor behind every typed answer, its two text entry
 // points and the prompt layout that the numeric fields share.

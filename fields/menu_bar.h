@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A title followed by a row (or a column) of one-word items, one of them
 // highlighted, moved with the keys and the mouse codes.

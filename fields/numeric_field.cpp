@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fields/numeric_field.h"
 
 #include <charconv>

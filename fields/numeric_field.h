@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Fields that ask for a whole number within limits, and the message lines
 // with which they refuse an entry.

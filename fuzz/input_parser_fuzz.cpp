@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: arbitrary terminal bytes into the input parser.
 #include <cstdio>
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fuzz/input_parser_harness.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One fuzz case of the terminal input parser, shared by the fuzz target and
 // the unit test that replays its corpus and regressions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: arbitrary bytes from the server, in any pieces at any
 // times, through the UART, the driver and the transmission dialog's wait
 // for the go-ahead.

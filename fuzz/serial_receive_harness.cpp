@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fuzz/serial_receive_harness.h"
 
 #include "document/text_store.h"

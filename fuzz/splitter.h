@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Splits a fuzz input into pieces that arrive at times: the pieces are
 // taken from the front, and the length of each and the time before it from

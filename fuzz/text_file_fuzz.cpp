@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: arbitrary bytes as a .ZRT file through the load dialog.
 #include <cstdio>
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fuzz/text_file_harness.h"
 
 #include <algorithm>

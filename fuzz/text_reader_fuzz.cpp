@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: arbitrary bytes as a .ZRT file, read by the reader
 // directly (the fast one; text_file goes through the load dialog).
 #include <cstdio>

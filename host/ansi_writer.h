@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Brings a terminal up to date with the PC's text screen. It keeps the last
 // frame sent and sends only the cells that changed, moving the cursor and

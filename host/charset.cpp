@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/charset.h"
 
 #include <langinfo.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The terminal's character set, as the locale names it: what the terminal
 // shows for each code-page byte and which character a byte it sends is.

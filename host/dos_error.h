@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Linux errors as the DOS error codes that the program reports.
 namespace host {

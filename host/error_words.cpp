@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/error_words.h"
 
 #include <netdb.h>

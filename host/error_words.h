@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The system's words for an error, as the French C library says them: the
 // program speaks French whatever locale the host has installed.

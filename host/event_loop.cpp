@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/event_loop.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One poll() over every descriptor that can bring input (the terminal, the
 // signal pipe, open serial lines), bounded by a deadline. Waiting here is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A serial line on a host descriptor (a serial device or a TCP socket): its
 // input is watched in the event loop and handed to the UART; the characters

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The PC stand-in on Linux without a terminal, for a sending run by a
 // script: the monotonic clock, the signals that end the program, the

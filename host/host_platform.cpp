@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/host_platform.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The PC stand-in on Linux with the terminal as screen and keyboard (and
 // mouse), on the clock, signals, lines and disk of HeadlessPlatform.

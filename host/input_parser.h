@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Turns what a terminal sends (xterm, tmux and screen, some rxvt and Linux
 // console forms) into PC keystrokes with their enhanced-keyboard BIOS scan

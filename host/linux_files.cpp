@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/linux_files.h"
 
 #include <dirent.h>

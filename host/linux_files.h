@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The DOS disk on a Linux directory. Names arrive as code page 437 bytes
 // and are kept on disk as UTF-8; a name is found whatever the case of its

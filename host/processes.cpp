@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/processes.h"
 
 #include <signal.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Whether another process still runs: the holder of a device's lock, the
 // writer of a save's hidden file.

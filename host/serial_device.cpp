@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/serial_device.h"
 
 #include <fcntl.h>

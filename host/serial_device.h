@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A host serial device (/dev/ttyS0, a USB adapter, a pseudo-terminal), taken
 // for this program alone as the trusted serial tools take one: flock() on

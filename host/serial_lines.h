@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What each COM port is wired to on this host. QUENDAR_COM1 ... QUENDAR_COM4
 // name a serial device (by default /dev/ttyS0 ... /dev/ttyS3) or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Signals turned into bytes on a pipe, so that the wait sees them as input.
 // The handler only writes the signal's number; nothing else runs in it.

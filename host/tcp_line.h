@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A serial line over a TCP connection. The connection has no rate, frame
 // or modem lines; the UART model paces what goes out on it.

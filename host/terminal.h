@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The user's terminal taken over as the PC's screen and keyboard: raw
 // mode, the alternate screen, autowrap off, bracketed paste, the mouse when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/terminfo.h"
 
 #include <curses.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The four COM ports of a PC: the base port of each one's UART and its
 // IRQ line, as DOS programs find them. The machine wires its UARTs there

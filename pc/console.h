@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The console services: colours, clearing, writing at the cursor, the key
 // test and read, delays and the speaker.

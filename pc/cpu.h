@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The processor as the program sees it: the interrupt flag, the 256
 // interrupt vectors and the taking of the controllers' interrupts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The operating system's file services as the program calls them, each
 // giving back a DOS error code (0 for success). Names are code page 437

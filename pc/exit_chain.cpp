@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pc/exit_chain.h"
 
 #include <cstdlib>

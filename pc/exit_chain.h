@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The chain of termination handlers. A handler that registers itself saves
 // the one registered before it and registers that one again when it runs,

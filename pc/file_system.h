@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The disk as the PC's operating system sees it, given by the host. Names
 // are code page 437 bytes of a plain name in the current directory, already

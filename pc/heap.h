@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's heap in conventional memory. Blocks have real-mode
 // addresses and start on 8-byte boundaries, as a DOS program's heap hands

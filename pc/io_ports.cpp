@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pc/io_ports.h"
 
 #include "pc/machine.h"

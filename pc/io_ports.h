@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The PC's I/O port space: each device answers for a range of ports; a
 // port that no device answers for reads 0xFF, as an open ISA bus does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The BIOS keyboard queue: PC keystrokes as (character, scan code). An
 // extended key has character 0 and its scan code.

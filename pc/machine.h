@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One PC: the pieces that the program reaches through the free functions of
 // pc/, and the one place where time passes. Waiting, key tests and console

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The mouse driver as a program sees it through its interrupt: present or
 // not, reset, pointer position in text cells, button press counters.

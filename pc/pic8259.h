@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The PC's two 8259A interrupt controllers, as the BIOS leaves them
 // programmed: edge-triggered, fixed priorities (IR0 highest), fully

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The ports of the PC's two 8259A interrupt controllers, the command words
 // written to them and the vectors the BIOS programs them with. The model

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the PC stand-in needs of the world outside it: time, a way to wait
 // for input, somewhere to show the screen, a speaker, a disk and a way out.

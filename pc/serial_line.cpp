@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pc/serial_line.h"
 
 namespace pc {

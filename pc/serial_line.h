@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a UART's connector is wired to: a host serial device, a TCP
 // connection or a test's peer. The UART tells the line how it is

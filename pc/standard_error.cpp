@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pc/standard_error.h"
 
 #include "pc/machine.h"

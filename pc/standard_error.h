@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // DOS's standard error handle (2): where a program that runs without the
 // screen reports its progress and its failures. Whether the handle is a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // An 8250/16450 UART of a COM port, register by register. Its transmitter
 // (holding register and shift register) and its receiver take one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The 8250's registers, by their offset from the UART's base port, and
 // their bits, named as the data sheet and the reference device models name

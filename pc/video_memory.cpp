@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pc/video_memory.h"
 
 #include "pc/machine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The text screen of the PC: 80 x 25 cells of (code page 437 character,
 // attribute), the hardware cursor and the kind of adapter.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The sixteen colours of the PC's text modes, as the console and the
 // attributes number them; a foreground of Blink and up blinks.

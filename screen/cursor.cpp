@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screen/cursor.h"
 
 #include "pc/console.h"

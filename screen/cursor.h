@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The hardware cursor: place and shape (scan lines 0 to 15).
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the toolkit knows of the display.
 #include <cstdint>

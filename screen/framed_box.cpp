@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screen/framed_box.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Framed boxes: a frame on the edge cells in one of the border styles and
 // the interior cleared to spaces.

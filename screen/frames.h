@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The frame routines with which every dialog draws its screen. Each leaves
 // the colours it set, and callers rely on that.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Key codes: one byte per key or mouse action. A character is itself, an
 // extended key 128 + its scan code, a mouse action 128 to 133; the ranges

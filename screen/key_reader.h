@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The key and mouse reader: the one keyboard input of the fields, the menu
 // bar and the boxes.

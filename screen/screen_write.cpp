@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screen/screen_write.h"
 
 #include "pc/video_memory.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Direct writes to the video memory: the cursor stays, nothing scrolls.
 #include <cstdint>

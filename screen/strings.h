@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // String routines. Words are runs of characters other than the space.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Boxes that wait for one key and put back what they covered.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "serial/accent_sequences.h"
 
 #include <algorithm>

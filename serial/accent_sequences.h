@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The accented letters of code page 437 that the videotex server receives
 // as three bytes: SS2, the diacritical mark of the G2 set, the base letter.

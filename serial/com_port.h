@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One open UART with its receive and transmit rings, and the operations on
 // it. The caller owns the ComPort; Open initialises it in place.

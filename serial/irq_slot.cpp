@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "serial/irq_slot.h"
 
 #include "pc/io_ports.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The driver's table of IRQ lines: for each, the vector and mask bit it
 // found when it took the line, and the chain of open ports on it.

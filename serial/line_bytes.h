@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What goes on the line for one character of a text line.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Bits of a register set or cleared, the others kept: read, change, write.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A byte queue of fixed capacity in a heap block. The block is obtained 16
 // bytes larger than the ring so that the ring's bytes start on a paragraph

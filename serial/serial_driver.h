@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The serial driver's start and end: SerialInit runs once, as the last of
 // the modules' start-up steps; SerialExit is then the first termination

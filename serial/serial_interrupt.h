@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one interrupt handler of all open ports, and its entry points.
 #include <array>

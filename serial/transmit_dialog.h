@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Main-menu item "TRANSMISSION": sends the text to the videotex server over
 // a COM port, once the server has given the go-ahead "#". The sending

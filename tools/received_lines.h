@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the stand-in server makes of the bytes that a transmission brings:
 // lines ended by CR LF, each shown readable, the videotex sequences of the

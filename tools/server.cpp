@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quendar-server: a stand-in for the Tavrin videotex server, to try a
 // transmission on one machine. It waits for QUENDAR on a TCP port or on a
 // pseudo-terminal, gives the go-ahead "#", and shows each line received

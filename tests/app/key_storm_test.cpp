@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random keys through the main menu and every dialog it reaches: whatever is
 // typed, the store keeps its rules, every dialog comes back to the menu, and
 // the program never ends (the quit confirmation is always refused).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program that ends by an exception nobody catches, thrown with nothing
 // between the throw and main, as in the real program: the exit chain must
 // run before the terminal is given back and the message shown.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "document/format_dialog.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "document/reset_confirmation.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "document/text_store.h"
 
 #include <gtest/gtest.h>

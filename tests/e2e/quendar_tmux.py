@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Drives the real quendar binary in a tmux window of 80 x 25.
 
 Each session has its own tmux server (its own socket) and its own working

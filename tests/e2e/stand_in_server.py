@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """quendar-server, the stand-in videotex server, for the end-to-end tests."""
 import os
 import re

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The options as the shell sees them: what goes to standard output and
 standard error, and the exit status."""
 import os

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Every dialog's refusal without a text, and Esc at each of their
 questions, each leaving the text and the menu as the dialog should."""
 import sys

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A text kept between runs: loaded from a file made elsewhere, a line
 typed, saved, the program quit and started again in the same directory,
 loaded back and shown in the page editor."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The format definition dialog in a real terminal, with the number entry's
 refusal message, Esc at a message, Alt-D and Backspace."""
 import sys

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The manual pages read without a warning, the install puts the programs
 and the pages in their places, and the Debian package holds them with its
 dependencies."""

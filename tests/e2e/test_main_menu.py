@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The main menu in a real terminal: first screen, moves, quit and the
 terminal left as it was found."""
 import sys

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The terminal's mouse as the PC's mouse driver, only when asked for."""
 import sys
 import unittest

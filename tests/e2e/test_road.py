@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The road of one text across two runs, and what can go wrong on it: a
 format defined, a text typed with accents on two pages, saved, the program
 quit and started again, the text loaded and sent to the stand-in server;

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """./run on a copy of itself in a scratch tree, with cmake replaced by a
 stand-in that records its calls and makes programs that print their
 arguments: it builds, and says so, exactly when something the programs are

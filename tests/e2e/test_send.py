@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """quendar --send: a text sent without the screen, to the stand-in server
 over TCP and over a pseudo-terminal, byte for byte as the dialog sends it,
 and the exit status of each way it can fail."""

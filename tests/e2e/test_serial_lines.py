@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The host's serial lines in a real terminal: a connection that is not
 answered, a server that floods the line, a serial device taken and given
 back (a pseudo-terminal here), and the reasons told on standard error."""

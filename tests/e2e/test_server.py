@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The stand-in videotex server on its own: go-ahead, lines read back,
 raw bytes kept, clear errors, orderly stop."""
 import os

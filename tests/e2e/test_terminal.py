@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The terminal itself: too small a window, and stops from outside."""
 import os
 import signal

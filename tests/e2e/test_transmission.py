@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A transmission in a real terminal, over TCP on loopback to the stand-in
 server: the bytes that arrive, a key during the wait, a refused
 connection."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A short session under valgrind: no invalid access, no leak."""
 import os
 import shutil

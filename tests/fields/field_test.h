@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A test machine started as the program starts the toolkit and the field
 // settings, with a screen pattern that shows which cells were written.

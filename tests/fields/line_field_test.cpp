@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fields/line_field.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fields/menu_bar.h"
 
 #include <gtest/gtest.h>

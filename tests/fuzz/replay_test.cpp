@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fuzz targets' seeds and the inputs that once broke the program, run
 // through the same checks as the fuzz targets; and those checks themselves.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/fd_line.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/input_parser.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A server at the far end of a real line (TCP, a pseudo-terminal) that goes
 // away mid-text: the host line reports itself lost, the 8250 drops its
 // modem inputs, and the sending stops and says so, the port closed.

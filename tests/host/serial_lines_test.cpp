@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/serial_lines.h"
 
 #include <gtest/gtest.h>

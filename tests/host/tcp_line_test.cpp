@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/tcp_line.h"
 
 #include <arpa/inet.h>

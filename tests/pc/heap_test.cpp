@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pc/heap.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pc/pic8259.h"
 
 #include <gtest/gtest.h>

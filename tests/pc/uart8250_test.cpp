@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pc/uart8250.h"
 
 #include <gtest/gtest.h>

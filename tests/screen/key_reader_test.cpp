@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screen/key_reader.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "serial/com_port.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "serial/ring_buffer.h"
 
 #include <gtest/gtest.h>

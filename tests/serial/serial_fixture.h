@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A test machine with peers on the four COM ports and the serial driver
 // started, as the program's start-up leaves it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "serial/transmit_dialog.h"
 
 #include <gtest/gtest.h>

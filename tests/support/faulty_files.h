@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A file system that passes every call on to the one below it, except the
 // calls that a test tells it to fail: the way to give the program a full

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/loopback_listener.h"
 
 #include <arpa/inet.h>

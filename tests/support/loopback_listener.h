@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A TCP listener on 127.0.0.1 at a port of the kernel's choosing, for the
 // tests of lines wired to tcp:HOST:PORT.

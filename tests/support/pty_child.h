@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A child process whose standard input, output and error are a new
 // pseudo-terminal, for tests of the terminal session: the test plays the

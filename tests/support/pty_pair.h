@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A pseudo-terminal for the tests of serial devices: the test holds the
 // master, as the far end of a line, and the slave is closed until the

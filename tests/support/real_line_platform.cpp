@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/real_line_platform.h"
 
 #include <time.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A PC on the real clock whose COM ports are the host's serial lines, as
 // QUENDAR_COMn names them: for the tests and benchmarks of real lines. A

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Reads the tab-separated reference tables of tests/data: one row per
 // line, '#' lines and the header row left out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/serial_peer.h"
 
 namespace test {

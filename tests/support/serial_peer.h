@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The far end of a COM port in tests: what the program sent and when, how
 // it programmed the line and set DTR and RTS, and bytes to send it. A peer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/store_invariants.h"
 
 #include "document/text_store.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What must hold of the text store whatever the user typed or a file held.
 #include <optional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A terminal for tests of what the host sends: the 80 x 25 screen that
 // the bytes produce, with autowrap off. It knows only the sequences the

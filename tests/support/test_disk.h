@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The disk of a test machine: a fresh directory of its own, removed at the
 // end, seen by the program through the host's Linux files and a layer that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A PC for tests: a virtual clock that jumps to the next deadline, a
 // scripted keyboard, the screen read back as text and attributes, serial

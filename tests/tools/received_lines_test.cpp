@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/received_lines.h"
 
 #include <gtest/gtest.h>
