@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/main_menu.h"
-#include "host/ansi_writer.h"
+#include "host/terminal/ansi_writer.h"
 #include "support/test_machine.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "app/main_menu.h"
 #include "document/page_editor.h"
 #include "document/text_store.h"
-#include "host/ansi_writer.h"
+#include "host/terminal/ansi_writer.h"
 #include "support/test_machine.h"
 
 namespace {

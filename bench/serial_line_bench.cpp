@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "host/serial_device.h"
+#include "host/lines/serial_device.h"
 #include "pc/com_ports.h"
 #include "pc/io_ports.h"
 #include "pc/uart8250_registers.h"

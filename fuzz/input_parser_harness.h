@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "host/input_parser.h"
+#include "host/terminal/input_parser.h"
 
 namespace fuzz {
 

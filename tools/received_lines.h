@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/cp437.h"
+#include "host/terminal/cp437.h"
 #include "serial/accent_sequences.h"
 
 namespace tools {

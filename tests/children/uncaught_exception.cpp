@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/host_platform.h"
+#include "host/system/host_platform.h"
 #include "pc/exit_chain.h"
 #include "pc/machine.h"
 

@@ -10,7 +10,7 @@
 #include "app/main_menu.h"
 #include "document/text_store.h"
 #include "fields/field_settings.h"
-#include "host/cp437.h"
+#include "host/terminal/cp437.h"
 #include "support/test_machine.h"
 
 namespace {

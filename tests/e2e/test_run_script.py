@@ -42,7 +42,7 @@ class RunScript(unittest.TestCase):
         os.makedirs(self.repo)
         shutil.copy(os.path.join(SOURCE, "run"), os.path.join(self.repo, "run"))
         write(os.path.join(self.repo, "scripts/ensure-packages"), "#!/bin/sh\nexit 0\n", 0o755)
-        for path in ("CMakeLists.txt", "app/main.cpp", "host/terminal.cpp", "tests/app/main_test.cpp"):
+        for path in ("CMakeLists.txt", "app/main.cpp", "host/terminal/terminal.cpp", "tests/app/main_test.cpp"):
             write(os.path.join(self.repo, path), "// source\n")
         bin_dir = os.path.join(self.scratch, "bin")
         write(os.path.join(bin_dir, "cmake"), FAKE_CMAKE, 0o755)

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fields/field_settings.h"
-#include "host/cp437.h"
+#include "host/terminal/cp437.h"
 #include "screen/display.h"
 #include "screen/key_reader.h"
 #include "screen/windows.h"

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "host/serial_lines.h"
+#include "host/lines/serial_lines.h"
 #include "serial/serial_driver.h"
 
 namespace test {

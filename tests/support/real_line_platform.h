@@ -6,8 +6,8 @@
 // test whose far end stays silent fails instead of hanging.
 #include <cstdint>
 
-#include "host/event_loop.h"
-#include "host/serial_lines.h"
+#include "host/system/event_loop.h"
+#include "host/lines/serial_lines.h"
 #include "support/test_machine.h"
 
 namespace test {

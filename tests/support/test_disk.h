@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/linux_files.h"
+#include "host/system/linux_files.h"
 #include "support/faulty_files.h"
 
 namespace test {

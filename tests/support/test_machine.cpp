@@ -2,7 +2,7 @@
 #include "support/test_machine.h"
 
 #include "app/main_menu.h"
-#include "host/cp437.h"
+#include "host/terminal/cp437.h"
 
 namespace test {
 

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+#include "host/lines/serial_lines.h"
+
+#include <cstdlib>
+
+#include "host/lines/serial_device.h"
+#include "host/lines/tcp_line.h"
+
+namespace host {
+namespace {
+
+constexpr std::string_view TcpPrefix = "tcp:";
+
+}  // namespace
+
+std::string PortWiring(int comNumber) {
+  const std::string variable = "QUENDAR_COM" + std::to_string(comNumber);
+  const char* wiring = std::getenv(variable.c_str());
+  return wiring && *wiring ? wiring : "/dev/ttyS" + std::to_string(comNumber - 1);
+}
+
+std::unique_ptr<pc::SerialLine> OpenSerialLine(int comNumber, EventLoop& loop, std::string& reason) {
+  const std::string wiring = PortWiring(comNumber);
+  std::string why;
+  std::unique_ptr<pc::SerialLine> line;
+  if (wiring.starts_with(TcpPrefix)) {
+    line = TcpLine::Connect(wiring.substr(TcpPrefix.size()), loop, why);
+  } else {
+    line = SerialDevice::Open(wiring, loop, why);
+  }
+  if (!line) reason = wiring + " : " + why;
+  return line;
+}
+
+PortState ProbePort(int comNumber) {
+  EventLoop loop;
+  PortState state;
+  state.Wiring = PortWiring(comNumber);
+  state.Opens = OpenSerialLine(comNumber, loop, state.Reason) != nullptr;
+  return state;
+}
+
+std::unique_ptr<pc::SerialLine> SerialLines::Open(int comNumber) {
+  std::string& reason = Reasons[comNumber - 1];
+  reason.clear();
+  return OpenSerialLine(comNumber, Loop, reason);
+}
+
+std::vector<std::string> SerialLines::Refusals() const {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 4; ++i)
+    if (!Reasons[i].empty()) lines.push_back("COM" + std::to_string(i + 1) + ", " + Reasons[i]);
+  return lines;
+}
+
+}  // namespace host

@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: MIT
+#include "host/lines/tcp_line.h"
+
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <system_error>
+#include <thread>
+
+#include "host/system/error_words.h"
+
+namespace host {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* NoAnswer = "pas de réponse en 5 s";
+
+// Runs the loop (its other sources answered as in any wait) until done()
+// or the deadline; whether done() came first.
+template <typename Done>
+bool RunUntil(EventLoop& loop, Clock::time_point deadline, Done done) {
+  while (!done()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    loop.RunOnce(static_cast<int>(left));
+  }
+  return true;
+}
+
+// A name resolution in a thread of its own, since getaddrinfo() cannot be
+// bounded in time: the wait gives up at its deadline, and the thread ends
+// later on its own, the last owner freeing the result.
+struct Resolution {
+  Resolution() : Ready(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+  ~Resolution() {
+    if (Found) ::freeaddrinfo(Found);
+    if (Ready >= 0) ::close(Ready);
+  }
+  const int Ready;  // readable once Done
+  std::atomic<bool> Done = false;
+  int Error = 0;
+  int SystemError = 0;  // errno, for EAI_SYSTEM
+  addrinfo* Found = nullptr;
+};
+
+std::shared_ptr<Resolution> Resolve(const std::string& host, const std::string& port) {
+  auto resolution = std::make_shared<Resolution>();
+  auto resolve = [resolution, host, port] {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    resolution->Error = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &resolution->Found);
+    resolution->SystemError = errno;
+    resolution->Done.store(true, std::memory_order_release);
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(resolution->Ready, &one, sizeof one);
+  };
+  try {
+    std::thread(resolve).detach();
+  } catch (const std::system_error&) {
+    resolution->Error = EAI_AGAIN;  // no thread to be had now
+    resolution->Done = true;
+  }
+  return resolution;
+}
+
+// A connected non-blocking socket to one address by the deadline, or -1
+// with error set.
+int ConnectTo(const addrinfo& address, EventLoop& loop, Clock::time_point deadline, int& error) {
+  const int fd = ::socket(address.ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    error = errno;
+    return -1;
+  }
+  error = ::connect(fd, address.ai_addr, address.ai_addrlen) == 0 ? 0 : errno;
+  if (error == EINPROGRESS) {
+    bool answered = false;
+    loop.Watch(fd, [&answered] { answered = true; }, POLLOUT);
+    RunUntil(loop, deadline, [&answered] { return answered; });
+    loop.Forget(fd);
+    socklen_t length = sizeof error;
+    if (!answered) {
+      error = ETIMEDOUT;
+    } else if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
+      error = errno;
+    }
+  }
+  if (error != 0) {
+    ::close(fd);
+    return -1;
+  }
+  const int on = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);  // each character goes when it is finished
+  return fd;
+}
+
+}  // namespace
+
+TcpLine::~TcpLine() { SendRest(); }
+
+std::unique_ptr<TcpLine> TcpLine::Connect(const std::string& address, EventLoop& loop, std::string& why) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ConnectTimeoutMs);
+  const std::size_t colon = address.rfind(':');
+  if (colon == std::string::npos || colon + 1 == address.size()) {
+    why = "adresse incomplète, à écrire tcp:HÔTE:PORT";
+    return nullptr;
+  }
+  std::string host = address.substr(0, colon);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  const std::shared_ptr<Resolution> resolution = Resolve(host, address.substr(colon + 1));
+  loop.Watch(resolution->Ready, [] {});
+  const bool resolved = RunUntil(loop, deadline, [&] { return resolution->Done.load(std::memory_order_acquire); });
+  loop.Forget(resolution->Ready);
+  if (!resolved) {
+    why = NoAnswer;
+    return nullptr;
+  }
+  if (resolution->Error != 0) {
+    why = ResolverErrorWords(resolution->Error, resolution->SystemError);
+    return nullptr;
+  }
+  // Every address has its share of the time left, so that one that does
+  // not answer leaves the others theirs.
+  int addresses = 0;
+  for (const addrinfo* a = resolution->Found; a; a = a->ai_next) ++addresses;
+  int fd = -1, error = 0;
+  for (const addrinfo* a = resolution->Found; a && fd < 0; a = a->ai_next, --addresses)
+    fd = ConnectTo(*a, loop, Clock::now() + (deadline - Clock::now()) / addresses, error);
+  if (fd < 0) {
+    why = error == ETIMEDOUT ? NoAnswer : ErrorWords(error);
+    return nullptr;
+  }
+  return std::unique_ptr<TcpLine>(new TcpLine(fd, loop));
+}
+
+long TcpLine::WriteSome(const char* data, std::size_t size) { return ::send(Fd(), data, size, MSG_NOSIGNAL); }
+
+}  // namespace host

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// A serial line over a TCP connection. The connection has no rate, frame
+// or modem lines; the UART model paces what goes out on it.
+#include <memory>
+#include <string>
+
+#include "host/lines/fd_line.h"
+
+namespace host {
+
+class TcpLine : public FdLine {
+ public:
+  static constexpr int ConnectTimeoutMs = 5000;
+
+  // address: HOST:PORT ([HOST]:PORT for an IPv6 address). The connection
+  // is made within ConnectTimeoutMs in all, the name's resolution included,
+  // and the loop's other sources are answered meanwhile (a signal, a key).
+  // nullptr with why (the system's words) when none is made (refused,
+  // unreachable, no such host, no answer).
+  static std::unique_ptr<TcpLine> Connect(const std::string& address, EventLoop& loop, std::string& why);
+  ~TcpLine() override;
+
+  void SetControl(bool, bool) override {}
+
+ protected:
+  void Apply(const pc::LineFormat&) override {}
+  long WriteSome(const char* data, std::size_t size) override;
+
+ private:
+  using FdLine::FdLine;
+};
+
+}  // namespace host

@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: MIT
+#include "host/system/headless_platform.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "host/terminal/cp437.h"
+#include "host/lines/serial_device.h"
+#include "host/lines/serial_lines.h"
+#include "pc/exit_chain.h"
+#include "pc/machine.h"
+
+namespace host {
+namespace {
+
+// Every signal whose default would end the program, which ends it in
+// order instead (the exit chain, the terminal given back, 128 + n); the
+// program's own faults (SIGSEGV, SIGABRT...) are the terminal's fatal path.
+constexpr int StopSignals[] = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                               SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,  SIGIO,   SIGSTKFLT};
+
+bool InstallStopSignals(SignalPipe& signals) {
+  for (int signal : StopSignals)
+    if (!signals.Install({signal})) return false;
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+    if (!signals.Install({signal})) return false;
+  return true;
+}
+
+std::string HomeDirectory() {
+  const char* home = std::getenv("HOME");
+  return home ? home : "";
+}
+
+}  // namespace
+
+HeadlessPlatform::HeadlessPlatform(std::string directory) : Disk(std::move(directory), HomeDirectory()) {}
+
+bool HeadlessPlatform::CatchSignals(std::initializer_list<int> more, std::string& error) {
+  if (!InstallStopSignals(Signals) || (more.size() != 0 && !Signals.Install(more))) {
+    error = "impossible d'intercepter les signaux";
+    return false;
+  }
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+  Loop.Watch(Signals.Fd(), [this] {
+    if (!Waiting) return;
+    for (int signal : Signals.Take()) HandleSignal(*Waiting, signal);
+  });
+  return true;
+}
+
+void HeadlessPlatform::HandleSignal(pc::Machine& /*machine*/, int signal) { pc::Stop(128 + signal); }
+
+std::uint64_t HeadlessPlatform::NowMs() { return MonotonicMs() - StoppedMs; }
+
+void HeadlessPlatform::Wait(pc::Machine& machine, std::uint64_t deadlineMs) {
+  Waiting = &machine;
+  const std::uint64_t now = NowMs();
+  int timeout = -1;
+  if (deadlineMs != pc::NoDeadline) timeout = deadlineMs <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(deadlineMs - now, 60000));
+  Loop.RunOnce(timeout);
+  Waiting = nullptr;
+}
+
+std::unique_ptr<pc::SerialLine> HeadlessPlatform::OpenSerialLine(int comNumber) {
+  // A connection may take seconds: signals and keys are answered meanwhile.
+  pc::Machine* const waiting = std::exchange(Waiting, &pc::Current());
+  std::unique_ptr<pc::SerialLine> line = Lines.Open(comNumber);
+  Waiting = waiting;
+  return line;
+}
+
+void HeadlessPlatform::WriteError(std::string_view text) {
+  // Line ends stay line ends; the rest as the screen would show it.
+  std::string utf8;
+  for (char c : text) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte < 0x20) {
+      utf8 += c;
+    } else {
+      AppendUtf8(utf8, Cp437ToUnicode(byte));
+    }
+  }
+  const std::string out = TerminalText(utf8, Chars);
+  for (std::size_t done = 0; done < out.size();) {
+    const long written = ::write(STDERR_FILENO, out.data() + done, out.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;  // nobody reads standard error: nothing to tell
+    done += static_cast<std::size_t>(written);
+  }
+}
+
+bool HeadlessPlatform::ErrorIsDevice() const { return ::isatty(STDERR_FILENO) == 1; }
+
+void HeadlessPlatform::Terminate(int status, const std::vector<std::string>& lines,
+                                 const std::vector<std::string>& errors) {
+  Disk.DiscardAll();  // a save cut short by a stop leaves no hidden file
+  SerialDevice::GiveAllBack();
+  for (const std::string& line : lines) std::printf("%s\n", TerminalText(Cp437ToUtf8(line), Chars).c_str());
+  std::fflush(stdout);
+  for (const std::string& line : errors) std::fprintf(stderr, "%s\n", TerminalText(Cp437ToUtf8(line), Chars).c_str());
+  for (const std::string& refusal : Lines.Refusals())
+    std::fprintf(stderr, "quendar : %s\n", TerminalText(refusal, Chars).c_str());
+  std::_Exit(status);
+}
+
+}  // namespace host

@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The PC stand-in on Linux without a terminal, for a sending run by a
+// script: the monotonic clock, the signals that end the program, the
+// serial lines, the disk, and one poll() to wait on all of them. The
+// screen goes nowhere and no key ever comes; standard error takes the
+// reports. The full-screen HostPlatform adds the terminal to it.
+#include <csignal>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "host/terminal/charset.h"
+#include "host/system/event_loop.h"
+#include "host/system/linux_files.h"
+#include "host/lines/serial_lines.h"
+#include "host/system/signal_pipe.h"
+#include "pc/platform.h"
+
+namespace host {
+
+class HeadlessPlatform : public pc::Platform {
+ public:
+  // Files in directory, "." for the current one.
+  explicit HeadlessPlatform(std::string directory = ".");
+  // Catches the signals that end the program; false with a message.
+  bool Start(std::string& error) { return CatchSignals({}, error); }
+
+  std::uint64_t NowMs() override;
+  void Wait(pc::Machine& machine, std::uint64_t deadlineMs) override;
+  void Present(const pc::VideoMemory& /*video*/) override {}
+  void Tone(unsigned /*hz*/) override {}
+  std::uint64_t DeviceSlackMs() const override { return DeviceSlack; }
+  // Lets go of the disk and the devices, then shows lines on standard
+  // output, errors and the reasons of the ports that did not open on
+  // standard error.
+  [[noreturn]] void Terminate(int status, const std::vector<std::string>& lines,
+                              const std::vector<std::string>& errors) override;
+  std::unique_ptr<pc::SerialLine> OpenSerialLine(int comNumber) override;
+  pc::FileSystem& Files() override { return Disk; }
+  void WriteError(std::string_view text) override;
+  bool ErrorIsDevice() const override;
+
+ protected:
+  // From now on every signal whose default would end the program, and
+  // each of more, reaches HandleSignal while the machine waits. SIGPIPE and
+  // SIGXFSZ are ignored: a line that hangs up, a file-size limit, answer
+  // with an error instead.
+  bool CatchSignals(std::initializer_list<int> more, std::string& error);
+  // By default, the orderly stop that a request to end asks for: the exit
+  // chain lets go of what the program took.
+  virtual void HandleSignal(pc::Machine& machine, int signal);
+
+  // The terminal's character set, in which every message is written.
+  const Charset Chars = TerminalCharset();
+  EventLoop Loop;
+  SerialLines Lines{Loop};
+  // Time the process spent stopped, which the PC's clock leaves out: a
+  // line then goes on at its pace instead of catching up in one burst.
+  std::uint64_t StoppedMs = 0;  // with the reason of each port that did not open
+  pc::Machine* Waiting = nullptr;  // the machine in Wait, whose input the loop's handlers take
+
+ private:
+  // A line's characters then leave ten or so at a time, at its rate on
+  // average, and the program wakes 50 times a second rather than once a
+  // character.
+  static constexpr std::uint64_t DeviceSlack = 20;
+
+  SignalPipe Signals;
+  LinuxFiles Disk;
+};
+
+}  // namespace host

@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: MIT
+#include "host/system/host_platform.h"
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+#include <variant>
+
+#include "host/terminal/cp437.h"
+#include "pc/exit_chain.h"
+#include "pc/machine.h"
+
+namespace host {
+namespace {
+
+constexpr int NeededColumns = pc::ScreenColumns;
+constexpr int NeededRows = pc::ScreenLines;
+// How long a window that was asked to grow may take to do it.
+constexpr int GrowWaitMs = 1000;
+
+bool EnvironmentFlag(const char* name) {
+  const char* value = std::getenv(name);
+  return value && std::string(value) == "1";
+}
+
+}  // namespace
+
+bool HostPlatform::Start(std::string& error) {
+  Colour = TerminalHasColour();
+  MouseEnabled = EnvironmentFlag("QUENDAR_MOUSE");
+  Writer = AnsiWriter(Chars);
+  Parser = InputParser(Chars, &ShiftKeys);
+  if (!CatchSignals({SIGWINCH, SIGCONT, SIGTSTP}, error)) return false;
+  if (!Tty.Open(MouseEnabled, error)) {
+    error = TerminalText(error, Chars);
+    return false;
+  }
+  // An exception that nobody catches is the program's fatal run-time error:
+  // its exit handlers let go of what it took, as at every end.
+  Terminal::BeforeFatalEnd(pc::RunExitChain);
+  Tty.AskForSize(NeededColumns, NeededRows, GrowWaitMs);
+  CheckSize();
+  return true;
+}
+
+void HostPlatform::Wait(pc::Machine& machine, std::uint64_t deadlineMs) {
+  HeadlessPlatform::Wait(machine, std::min(deadlineMs, Parser.Deadline()));
+  if (Parser.Deadline() <= NowMs())
+    for (const InputEvent& event : Parser.Expire(NowMs())) Deliver(machine, event);
+}
+
+void HostPlatform::ReadTerminal(pc::Machine& machine) {
+  const std::string bytes = Tty.ReadAvailable();
+  if (bytes.empty()) {
+    // Readable yet empty: the terminal is gone, and would wake every wait.
+    if (Tty.HungUp()) pc::Stop(128 + SIGHUP);
+    return;
+  }
+  for (const InputEvent& event : Parser.Feed(bytes, NowMs())) Deliver(machine, event);
+}
+
+void HostPlatform::Deliver(pc::Machine& machine, const InputEvent& event) {
+  if (const auto* key = std::get_if<pc::Keystroke>(&event)) {
+    // A full queue loses the rest of a paste with one beep, as the BIOS
+    // beeps when its buffer is full.
+    if (machine.Keys.Push(*key) == pc::Keyboard::Typed::Overflow) Tty.Write("\a");
+    return;
+  }
+  if (std::holds_alternative<Untypable>(event)) {
+    Tty.Write("\a");  // the bell that a refused key rings in a field
+    return;
+  }
+  const MouseReport& mouse = std::get<MouseReport>(event);
+  // The PC's pointer follows the device; a terminal reports where it is,
+  // so its movements are the differences between reports.
+  if (LastPointer) machine.Mouse.MoveBy(mouse.Column - LastPointer->first, mouse.Row - LastPointer->second);
+  LastPointer = std::make_pair(mouse.Column, mouse.Row);
+  if (mouse.What != MouseReport::Action::Move)
+    machine.Mouse.SetButton(mouse.Button, mouse.What == MouseReport::Action::Press);
+}
+
+void HostPlatform::HandleSignal(pc::Machine& machine, int signal) {
+  switch (signal) {
+    case SIGWINCH:
+      Redraw(machine);
+      break;
+    case SIGTSTP: {
+      // Stopped from outside (Ctrl-Z typed is a key): the shell gets its
+      // terminal back while the program is stopped. SIGSTOP, as a
+      // SIGTSTP would be ignored in a process group without a shell;
+      // SIGCONT then takes the terminal again.
+      Tty.Suspend();
+      const std::uint64_t stoppedAt = NowMs();
+      std::raise(SIGSTOP);
+      StoppedMs += NowMs() - stoppedAt;
+      break;
+    }
+    case SIGCONT:
+      // The window may have changed while the program was stopped.
+      Tty.Resume();
+      Redraw(machine);
+      break;
+    default: HeadlessPlatform::HandleSignal(machine, signal);
+  }
+}
+
+void HostPlatform::Redraw(pc::Machine& machine) {
+  CheckSize();
+  Writer.Invalidate();
+  if (LargeEnough) Present(machine.Video);
+}
+
+void HostPlatform::CheckSize() {
+  int columns = 0, rows = 0;
+  LargeEnough = !Tty.Size(columns, rows) || (columns >= NeededColumns && rows >= NeededRows);
+  if (!LargeEnough) Tty.Write(SizeNotice(columns, rows, Chars));
+  // Keys typed while the screen cannot be seen wait in the terminal until
+  // it can, rather than editing the text blind.
+  if (LargeEnough) {
+    Loop.Watch(Tty.InputFd(), [this] {
+      if (Waiting) ReadTerminal(*Waiting);
+    });
+  } else {
+    Loop.Forget(Tty.InputFd());
+  }
+}
+
+void HostPlatform::Present(const pc::VideoMemory& video) {
+  if (!LargeEnough) return;
+  Tty.Write(Writer.Update(video));
+}
+
+void HostPlatform::Tone(unsigned hz) {
+  // The terminal's bell stands in for the speaker: one ring per tone.
+  if (hz != 0 && !Sounding) Tty.Write("\a");
+  Sounding = hz != 0;
+}
+
+void HostPlatform::Terminate(int status, const std::vector<std::string>& lines,
+                             const std::vector<std::string>& errors) {
+  Tty.Close();
+  HeadlessPlatform::Terminate(status, lines, errors);
+}
+
+}  // namespace host

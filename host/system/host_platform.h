@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The PC stand-in on Linux with the terminal as screen and keyboard (and
+// mouse), on the clock, signals, lines and disk of HeadlessPlatform.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "host/terminal/ansi_writer.h"
+#include "host/system/headless_platform.h"
+#include "host/terminal/input_parser.h"
+#include "host/terminal/terminal.h"
+
+namespace host {
+
+class HostPlatform : public HeadlessPlatform {
+ public:
+  // Takes the terminal over; false with a message when it cannot.
+  bool Start(std::string& error);
+  bool Mono() const { return !Colour; }
+  // QUENDAR_MOUSE=1: the terminal's mouse drives a PC mouse driver.
+  bool Mouse() const { return MouseEnabled; }
+
+  void Wait(pc::Machine& machine, std::uint64_t deadlineMs) override;
+  void Present(const pc::VideoMemory& video) override;
+  void Tone(unsigned hz) override;
+  [[noreturn]] void Terminate(int status, const std::vector<std::string>& lines,
+                             const std::vector<std::string>& errors) override;
+
+ private:
+  void ReadTerminal(pc::Machine& machine);
+  void Deliver(pc::Machine& machine, const InputEvent& event);
+  void HandleSignal(pc::Machine& machine, int signal) override;
+  // Whether the terminal is large enough (LargeEnough); shows the message
+  // and holds the keys back when not.
+  void CheckSize();
+  // The whole screen again, or the notice when the terminal is too small.
+  void Redraw(pc::Machine& machine);
+
+  Terminal Tty;
+  ConsoleShiftKeys ShiftKeys;
+  AnsiWriter Writer;
+  InputParser Parser;
+  bool Colour = true;
+  bool MouseEnabled = false;
+  bool LargeEnough = true;
+  bool Sounding = false;
+  std::optional<std::pair<int, int>> LastPointer;
+};
+
+}  // namespace host

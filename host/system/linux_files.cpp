@@ -1,0 +1,256 @@
+// SPDX-License-Identifier: MIT
+#include "host/system/linux_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "host/terminal/cp437.h"
+#include "host/system/dos_error.h"
+#include "host/system/processes.h"
+
+namespace host {
+namespace {
+
+// DOS hands out handles from 5, after its five standard devices.
+constexpr pc::FileHandle FirstHandle = 5;
+constexpr unsigned TemporaryAttempts = 100;
+
+char Folded(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameButCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Folded(a[i]) != Folded(b[i])) return false;
+  return true;
+}
+
+int LastError() { return DosErrorOf(errno); }
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The process of a hidden file of a save of target ("." target
+// ".quendar-" PID "-" N), or 0 when the name is not one.
+pid_t WriterOf(std::string_view entry, const std::string& target) {
+  const std::string prefix = "." + target + ".quendar-";
+  if (entry.substr(0, prefix.size()) != prefix) return 0;
+  const std::string_view rest = entry.substr(prefix.size());
+  const std::size_t dash = rest.find('-');
+  // A process number has at most 9 digits here (Linux stops at 2^22).
+  if (dash == std::string_view::npos || dash > 9 || !AllDigits(rest.substr(0, dash)) || !AllDigits(rest.substr(dash + 1)))
+    return 0;
+  return static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
+}
+
+// After a rename or a creation, so that the new entry survives a power cut.
+// By then the file is in place: a directory that cannot be flushed (some
+// file systems refuse it) gives no old file back, so it is no failure.
+void SyncDirectory(const std::string& directory) {
+  const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+bool SameDirectory(const std::string& a, const std::string& b) {
+  struct stat first, second;
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+}  // namespace
+
+LinuxFiles::~LinuxFiles() { DiscardAll(); }
+
+void LinuxFiles::DiscardAll() {
+  for (OpenFile& file : Files)
+    if (file.Fd >= 0) Forget(file);
+}
+
+std::string LinuxFiles::DiskName(const std::string& directory, std::string_view name) const {
+  const std::string exact = Cp437ToUtf8(name);
+  struct stat status;
+  if (lstat(PathOf(directory, exact).c_str(), &status) == 0) return exact;
+  DIR* entries = opendir(directory.c_str());
+  if (!entries) return exact;
+  std::string found;
+  while (const dirent* entry = readdir(entries)) {
+    const std::string_view candidate = entry->d_name;
+    if (SameButCase(candidate, exact) && (found.empty() || candidate < found)) found = candidate;
+  }
+  closedir(entries);
+  return found.empty() ? exact : found;
+}
+
+void LinuxFiles::RemoveStaleTemporaries(const std::string& target) const {
+  DIR* entries = opendir(Root.c_str());
+  if (!entries) return;
+  std::vector<std::string> stale;
+  while (const dirent* entry = readdir(entries)) {
+    const pid_t writer = WriterOf(entry->d_name, target);
+    if (writer > 0 && writer != getpid() && !ProcessRuns(writer)) stale.emplace_back(entry->d_name);
+  }
+  closedir(entries);
+  for (const std::string& name : stale) {
+    struct stat status;
+    if (lstat(PathOf(Root, name).c_str(), &status) == 0 && S_ISREG(status.st_mode)) unlink(PathOf(Root, name).c_str());
+  }
+}
+
+pc::FileHandle LinuxFiles::Keep(const OpenFile& file) {
+  for (std::size_t i = 0; i < Files.size(); ++i) {
+    if (Files[i].Fd < 0) {
+      Files[i] = file;
+      return FirstHandle + static_cast<pc::FileHandle>(i);
+    }
+  }
+  Files.push_back(file);
+  return FirstHandle + static_cast<pc::FileHandle>(Files.size() - 1);
+}
+
+LinuxFiles::OpenFile* LinuxFiles::Find(pc::FileHandle handle) {
+  const long index = static_cast<long>(handle) - FirstHandle;
+  if (index < 0 || index >= static_cast<long>(Files.size()) || Files[index].Fd < 0) return nullptr;
+  return &Files[index];
+}
+
+void LinuxFiles::Forget(OpenFile& file) {
+  close(file.Fd);
+  if (!file.Temporary.empty()) unlink(PathOf(file.Directory, file.Temporary).c_str());
+  if (file.New) unlink(PathOf(file.Directory, file.Target).c_str());
+  file = OpenFile{};
+}
+
+int LinuxFiles::OpenForReading(std::string_view name, pc::FileHandle& handle) {
+  OpenFile file;
+  file.Directory = Root;
+  file.Target = DiskName(Root, name);
+  // Non-blocking so that a FIFO of that name cannot hang the program.
+  file.Fd = open(PathOf(Root, file.Target).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (file.Fd < 0) return LastError();
+  // A text is a file: a device (/dev/zero), a FIFO or a directory would
+  // never end or is no text at all.
+  struct stat status;
+  if (fstat(file.Fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(file.Fd);
+    return pc::DosAccessDenied;
+  }
+  handle = Keep(file);
+  return pc::DosOk;
+}
+
+int LinuxFiles::CreateTemporary(OpenFile& file) {
+  for (unsigned attempt = 0; attempt < TemporaryAttempts; ++attempt) {
+    file.Temporary = "." + file.Target + ".quendar-" + std::to_string(getpid()) + "-" + std::to_string(++TemporaryCount);
+    file.Fd = open(PathOf(Root, file.Temporary).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    if (file.Fd >= 0) return pc::DosOk;
+    if (errno != EEXIST) return LastError();
+  }
+  return pc::DosAccessDenied;
+}
+
+int LinuxFiles::OpenForWriting(std::string_view name, pc::FileHandle& handle) {
+  OpenFile file;
+  file.Directory = Root;
+  file.Target = DiskName(Root, name);
+  const std::string target = PathOf(Root, file.Target);
+  struct stat old;
+  const bool replacing = lstat(target.c_str(), &old) == 0;
+  if (replacing && !S_ISREG(old.st_mode)) return pc::DosAccessDenied;
+  // A file that could not be emptied in place cannot be replaced either.
+  if (replacing && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return LastError();
+  RemoveStaleTemporaries(file.Target);
+  if (const int error = CreateTemporary(file)) return error;
+  if (replacing && fchmod(file.Fd, old.st_mode & 07777) != 0) {
+    const int error = LastError();
+    Forget(file);
+    return error;
+  }
+  handle = Keep(file);
+  return pc::DosOk;
+}
+
+int LinuxFiles::CreateNew(pc::Folder folder, std::string_view name, pc::FileHandle& handle) {
+  if (!FolderName(folder)) return pc::DosPathNotFound;
+  OpenFile file;
+  file.Directory = folder == pc::Folder::Home ? Home : Root;
+  file.Target = Cp437ToUtf8(name);
+  struct stat status;
+  if (lstat(PathOf(file.Directory, DiskName(file.Directory, name)).c_str(), &status) == 0) return pc::DosFileExists;
+  // O_EXCL makes it ours alone: never an entry that is there, nor the far
+  // end of a link.
+  file.Fd = open(PathOf(file.Directory, file.Target).c_str(),
+                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+  if (file.Fd < 0) return errno == EEXIST ? pc::DosFileExists : LastError();
+  file.New = true;
+  handle = Keep(file);
+  return pc::DosOk;
+}
+
+std::optional<std::string> LinuxFiles::FolderName(pc::Folder folder) const {
+  if (folder == pc::Folder::Current) return std::string();
+  if (Home.empty() || SameDirectory(Home, Root)) return std::nullopt;
+  const std::string shown = Utf8ToCp437(Home);
+  return shown.back() == '/' ? shown : shown + "/";
+}
+
+int LinuxFiles::Read(pc::FileHandle handle, char* buffer, std::size_t size, std::size_t& count) {
+  count = 0;
+  OpenFile* file = Find(handle);
+  if (!file) return pc::DosInvalidHandle;
+  while (count < size) {
+    const ssize_t got = read(file->Fd, buffer + count, size - count);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return LastError();
+    if (got == 0) break;
+    count += static_cast<std::size_t>(got);
+  }
+  return pc::DosOk;
+}
+
+int LinuxFiles::Write(pc::FileHandle handle, std::string_view bytes) {
+  OpenFile* file = Find(handle);
+  if (!file || (file->Temporary.empty() && !file->New)) return pc::DosInvalidHandle;
+  while (!bytes.empty()) {
+    const ssize_t put = write(file->Fd, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return LastError();
+    if (put == 0) return pc::DosDiskFull;
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return pc::DosOk;
+}
+
+int LinuxFiles::Close(pc::FileHandle handle) {
+  OpenFile* file = Find(handle);
+  if (!file) return pc::DosInvalidHandle;
+  if (file->Temporary.empty() && !file->New) {
+    const int result = close(file->Fd) == 0 ? pc::DosOk : LastError();
+    *file = OpenFile{};
+    return result;
+  }
+  int result = pc::DosOk;
+  if (fsync(file->Fd) != 0) result = LastError();
+  if (close(file->Fd) != 0 && result == pc::DosOk) result = LastError();
+  file->Fd = -1;
+  const std::string target = PathOf(file->Directory, file->Target);
+  const std::string written = file->New ? target : PathOf(file->Directory, file->Temporary);
+  if (result == pc::DosOk && !file->New && rename(written.c_str(), target.c_str()) != 0) result = LastError();
+  if (result != pc::DosOk) unlink(written.c_str());
+  if (result == pc::DosOk) SyncDirectory(file->Directory);
+  *file = OpenFile{};
+  return result;
+}
+
+void LinuxFiles::Discard(pc::FileHandle handle) {
+  if (OpenFile* file = Find(handle)) Forget(*file);
+}
+
+}  // namespace host

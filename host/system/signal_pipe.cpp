@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+#include "host/system/signal_pipe.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+namespace host {
+namespace {
+
+int Pipe[2] = {-1, -1};
+
+void OnSignal(int signal) {
+  const int saved = errno;
+  const unsigned char byte = static_cast<unsigned char>(signal);
+  [[maybe_unused]] ssize_t n = ::write(Pipe[1], &byte, 1);
+  errno = saved;
+}
+
+}  // namespace
+
+bool SignalPipe::Install(std::initializer_list<int> signals) {
+  if (Pipe[0] < 0 && ::pipe2(Pipe, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+  for (int signal : signals) {
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(signal, &action, nullptr);
+  }
+  return true;
+}
+
+int SignalPipe::Fd() const { return Pipe[0]; }
+
+std::vector<int> SignalPipe::Take() {
+  std::vector<int> caught;
+  unsigned char buffer[64];
+  ssize_t n;
+  while ((n = ::read(Pipe[0], buffer, sizeof buffer)) > 0)
+    for (ssize_t i = 0; i < n; ++i) caught.push_back(buffer[i]);
+  return caught;
+}
+
+}  // namespace host

@@ -1,0 +1,300 @@
+// SPDX-License-Identifier: MIT
+#include "host/terminal/terminal.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <utility>
+#include <vector>
+
+#include "host/terminal/cp437.h"
+#include "host/terminal/terminfo.h"
+
+namespace host {
+namespace {
+
+// What Close must undo, kept where a fatal signal handler can reach it
+// with async-signal-safe calls only.
+termios SavedTermios;
+volatile std::sig_atomic_t Taken = 0;
+char RestoreSequence[128];
+std::size_t RestoreLength = 0;
+// The window's own size, when it was asked to grow and did.
+char SizeBackSequence[32];
+std::size_t SizeBackLength = 0;
+
+constexpr std::size_t MaxReadAtOnce = 16 * 1024;
+
+constexpr const char* EnterModes = "\x1b[?1049h\x1b[?7l\x1b[?2004h\x1b[?25h";
+constexpr const char* EnterMouse = "\x1b[?1003h\x1b[?1006h";
+constexpr const char* LeaveMouse = "\x1b[?1006l\x1b[?1003l";
+// Cursor shape back to the terminal's default, paste and autowrap back,
+// attributes and character set reset, the normal screen again.
+constexpr const char* LeaveModes = "\x1b[0 q\x1b[?2004l\x1b[?7h\x1b[0m\x1b(B\x1b[?25h\x1b[?1049l";
+
+void WriteAll(const char* data, std::size_t length) {
+  while (length > 0) {
+    ssize_t n = ::write(STDOUT_FILENO, data, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {  // the terminal is slow: wait for room
+      pollfd out{STDOUT_FILENO, POLLOUT, 0};
+      ::poll(&out, 1, -1);
+      continue;
+    }
+    if (n <= 0) return;  // the terminal is gone
+    data += n;
+    length -= static_cast<std::size_t>(n);
+  }
+}
+
+// The modes as they were found; for good, the window's size too.
+void Restore(bool forGood) {
+  if (!Taken) return;
+  Taken = 0;
+  WriteAll(RestoreSequence, RestoreLength);
+  if (forGood) WriteAll(SizeBackSequence, SizeBackLength);
+  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &SavedTermios);
+}
+
+void OnFatalSignal(int signal) {
+  Restore(true);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+void (*FatalEndHandler)() = nullptr;
+
+[[noreturn]] void OnTerminate() {
+  if (FatalEndHandler) FatalEndHandler();
+  Restore(true);
+  // The terminal can show it now: what went wrong.
+  if (std::exception_ptr error = std::current_exception()) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "quendar : %s\n", e.what());
+    } catch (...) {
+      std::fprintf(stderr, "quendar : exception inconnue\n");
+    }
+  }
+  std::abort();
+}
+
+// The fatal handlers run on a stack of their own, so that a stack overflow
+// still gives the terminal back.
+alignas(16) char HandlerStack[64 * 1024];
+
+void InstallFatalHandlers() {
+  stack_t stack{};
+  stack.ss_sp = HandlerStack;
+  stack.ss_size = sizeof HandlerStack;
+  ::sigaltstack(&stack, nullptr);
+  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    struct sigaction action {};
+    action.sa_handler = OnFatalSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_ONSTACK;
+    ::sigaction(signal, &action, nullptr);
+  }
+  std::set_terminate(OnTerminate);
+}
+
+void ApplyModes(bool mouse) {
+  termios raw = SavedTermios;
+  ::cfmakeraw(&raw);
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  // VMIN and VTIME 0 read without blocking; O_NONBLOCK would stay on the
+  // shell's terminal after a kill -9.
+  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+  WriteAll(EnterModes, std::strlen(EnterModes));
+  if (mouse) WriteAll(EnterMouse, std::strlen(EnterMouse));
+}
+
+bool MouseWanted = false;
+// Taken over and not closed, though maybe given back for a stop.
+bool KeptOpen = false;
+
+// A terminal that cannot place its cursor would show the screen as a
+// stream of text.
+bool FullScreen(std::string& error) {
+  const char* term = std::getenv("TERM");
+  const std::string name = term ? term : "";
+  const std::string needs = "QUENDAR a besoin d'un terminal plein \xC3\xA9" "cran : ";
+  if (name.empty()) {
+    error = needs + "TERM n'est pas d\xC3\xA9" "fini.";
+  } else if (name == "dumb" || AddressesCursor(term) == false) {
+    error = needs + "TERM=" + name + " ne sait pas placer le curseur.";
+  } else {
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::uint8_t> ConsoleShiftKeys::Held() {
+  if (Refused) return std::nullopt;
+  char state = 6;  // TIOCLINUX subcode 6: the shift state, in the same byte
+  if (::ioctl(STDIN_FILENO, TIOCLINUX, &state) != 0) {
+    Refused = true;
+    return std::nullopt;
+  }
+  return static_cast<std::uint8_t>(state);
+}
+
+bool Terminal::Open(bool mouse, std::string& error) {
+  if (!FullScreen(error)) return false;
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+    error = "QUENDAR fonctionne dans un terminal : l'entr\xC3\xA9" "e et la sortie standard doivent en \xC3\xAAtre un.";
+    return false;
+  }
+  if (::tcgetattr(STDIN_FILENO, &SavedTermios) != 0) {
+    error = std::string("impossible de lire les r\xC3\xA9glages du terminal : ") + std::strerror(errno);
+    return false;
+  }
+  std::string restore = mouse ? std::string(LeaveMouse) + LeaveModes : LeaveModes;
+  RestoreLength = restore.copy(RestoreSequence, sizeof RestoreSequence - 1);
+  MouseWanted = mouse;
+  InstallFatalHandlers();
+  Taken = 1;
+  KeptOpen = true;
+  ApplyModes(mouse);
+  return true;
+}
+
+void Terminal::Close() {
+  KeptOpen = false;
+  Restore(true);
+}
+
+void Terminal::Suspend() { Restore(false); }
+
+void Terminal::Resume() {
+  if (!KeptOpen) return;
+  Taken = 1;
+  ApplyModes(MouseWanted);
+}
+
+void Terminal::AskForSize(int columns, int rows, int waitMs) {
+  int oldColumns = 0, oldRows = 0;
+  if (!Size(oldColumns, oldRows) || (oldColumns >= columns && oldRows >= rows)) return;
+  const std::string ask = "\x1b[8;" + std::to_string(std::max(rows, oldRows)) + ";" +
+                          std::to_string(std::max(columns, oldColumns)) + "t";
+  Write(ask);
+  // The window manager answers in its own time; the new size is looked
+  // at often rather than waited for by SIGWINCH, whose byte the session's
+  // signal handling reads later as usual.
+  constexpr int Step = 20;
+  int nowColumns = oldColumns, nowRows = oldRows;
+  for (int waited = 0; waited < waitMs && nowColumns == oldColumns && nowRows == oldRows; waited += Step) {
+    ::poll(nullptr, 0, Step);
+    Size(nowColumns, nowRows);
+  }
+  if (nowColumns == oldColumns && nowRows == oldRows) return;
+  const std::string back = "\x1b[8;" + std::to_string(oldRows) + ";" + std::to_string(oldColumns) + "t";
+  SizeBackLength = back.copy(SizeBackSequence, sizeof SizeBackSequence);
+}
+
+void Terminal::BeforeFatalEnd(void (*handler)()) { FatalEndHandler = handler; }
+
+
+std::string Terminal::ReadAvailable() {
+  std::string bytes;
+  char buffer[4096];
+  // A wake-up takes a few buffers at most: a flood (a huge paste) waits in
+  // the kernel meanwhile, and keys, signals and the screen go on between.
+  while (bytes.size() < MaxReadAtOnce) {
+    ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n > 0) {
+      bytes.append(buffer, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    break;
+  }
+  return bytes;
+}
+
+bool Terminal::HungUp() const {
+  pollfd in{STDIN_FILENO, POLLIN, 0};
+  return ::poll(&in, 1, 0) > 0 && (in.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+void Terminal::Write(std::string_view bytes) { WriteAll(bytes.data(), bytes.size()); }
+
+bool Terminal::Size(int& columns, int& rows) const {
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return false;
+  columns = size.ws_col;
+  rows = size.ws_row;
+  return true;
+}
+
+namespace {
+
+// Words cut into lines of at most width characters; a word longer than a
+// line is cut too.
+std::vector<std::u32string> WrapWords(std::u32string_view text, std::size_t width) {
+  std::vector<std::u32string> lines;
+  std::u32string line;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = std::min(text.find(U' ', start), text.size());
+    std::u32string_view word = text.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.size() + 1 + word.size() > width) lines.push_back(std::exchange(line, {}));
+    for (; word.size() > width; word.remove_prefix(width)) lines.emplace_back(word.substr(0, width));
+    if (!line.empty()) line += U' ';
+    line += word;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+std::u32string Digits(int n) {
+  std::u32string digits;
+  for (char c : std::to_string(n)) digits += static_cast<char32_t>(c);
+  return digits;
+}
+
+}  // namespace
+
+std::string SizeNotice(int columns, int rows, Charset charset) {
+  // No-break spaces keep a size and the " ;" whole on one line; they are
+  // written as plain spaces.
+  constexpr char32_t Glue = U'\u00A0';
+  const std::u32string text = U"QUENDAR a besoin d'un terminal d'au moins 80\u00A0×\u00A025 caractères\u00A0; "
+                              U"celui-ci fait " +
+                              Digits(columns) + Glue + U"×" + Glue + Digits(rows) + U".";
+  std::vector<std::u32string> lines = WrapWords(text, static_cast<std::size_t>(std::max(columns, 1)));
+  // A line feed on the last row would scroll the first lines away.
+  lines.resize(std::min(lines.size(), static_cast<std::size_t>(std::max(rows, 1))));
+  std::string bytes = "\x1b[m\x1b[2J\x1b[H\x1b[?25l";
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) bytes += "\r\n";
+    for (char32_t c : lines[i]) AppendText(bytes, c == Glue ? U' ' : c, charset);
+  }
+  return bytes;
+}
+
+bool TerminalHasColour() {
+  const char* noColour = std::getenv("NO_COLOR");
+  if (noColour && *noColour) return false;
+  const char* term = std::getenv("TERM");
+  if (!term) return false;
+  const std::string name = term;
+  for (const char* mono : {"dumb", "vt52", "vt100", "vt102", "vt220", "xterm-mono"})
+    if (name == mono) return false;
+  return !(name.ends_with("-m") || name.ends_with("-mono"));
+}
+
+}  // namespace host

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The user's terminal taken over as the PC's screen and keyboard: raw
+// mode, the alternate screen, autowrap off, bracketed paste, the mouse when
+// asked for. Everything turned on is turned off again on every way out,
+// fatal signals and uncaught exceptions included.
+#include <string>
+#include <string_view>
+
+#include "host/terminal/input_parser.h"
+
+namespace host {
+
+// The shift keys held on the Linux console, asked of the terminal when a
+// key arrives. Any other terminal refuses the first time and is not asked
+// again.
+class ConsoleShiftKeys final : public ShiftStateSource {
+ public:
+  std::optional<std::uint8_t> Held() override;
+
+ private:
+  bool Refused = false;
+};
+
+class Terminal {
+ public:
+  // Takes the terminal over. False, with a message, when standard input
+  // and output are not a terminal, or TERM names one that cannot show a
+  // full screen.
+  bool Open(bool mouse, std::string& error);
+  // Puts the terminal back as it was found. Safe to call more than once.
+  void Close();
+  // Gives the terminal back for a stop; the window keeps its size.
+  void Suspend();
+  // After a stop and continue: the modes again.
+  void Resume();
+  // A window smaller than columns x rows is asked to grow to that size at
+  // least, and given up to waitMs to do it. When it did, Close gives it its
+  // old size back.
+  void AskForSize(int columns, int rows, int waitMs);
+  // Runs before the terminal is given back when an exception ends the
+  // program: where the program's own exit handlers run.
+  static void BeforeFatalEnd(void (*handler)());
+
+  int InputFd() const { return 0; }
+  // Reads what is there without blocking; empty when nothing is.
+  std::string ReadAvailable();
+  // The terminal has gone (the window closed, the connection dropped): its
+  // input reports a hang-up.
+  bool HungUp() const;
+  // Writes all of bytes.
+  void Write(std::string_view bytes);
+  // The terminal's size in cells; false when it cannot be told.
+  bool Size(int& columns, int& rows) const;
+};
+
+// What a terminal of columns x rows shows while it is smaller than the
+// PC's 80 x 25: a notice naming both sizes, cut into lines that fit (the
+// terminal does not wrap them, autowrap being off).
+std::string SizeNotice(int columns, int rows, Charset charset = Charset::Utf8);
+
+// Whether the terminal shows colours: not when NO_COLOR is set or TERM
+// names a terminal without them.
+bool TerminalHasColour();
+
+}  // namespace host

@@ -1,0 +1,188 @@
+// SPDX-License-Identifier: MIT
+#include "host/lines/fd_line.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/lines/serial_device.h"
+#include "host/lines/tcp_line.h"
+#include "pc/console.h"
+#include "pc/uart8250.h"
+#include "serial/com_port.h"
+#include "serial/serial_driver.h"
+#include "support/loopback_listener.h"
+#include "support/pty_pair.h"
+#include "support/real_line_platform.h"
+
+namespace {
+
+// A line on one end of a socket pair that notes every format applied to it.
+class RecordingLine : public host::FdLine {
+ public:
+  RecordingLine(int fd, host::EventLoop& loop, std::vector<pc::LineFormat>& applied)
+      : FdLine(fd, loop), Applied(applied) {}
+  ~RecordingLine() override { SendRest(); }
+  void SetControl(bool, bool) override {}
+
+ protected:
+  void Apply(const pc::LineFormat& format) override { Applied.push_back(format); }
+
+ private:
+  std::vector<pc::LineFormat>& Applied;
+};
+
+class RecordingPlatform : public test::RealLinePlatform {
+ public:
+  ~RecordingPlatform() override { ::close(FarEnd); }
+  std::unique_ptr<pc::SerialLine> OpenSerialLine(int) override {
+    int pair[2];
+    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair), 0);
+    ::close(FarEnd);
+    FarEnd = pair[1];
+    return std::make_unique<RecordingLine>(pair[0], Loop, Applied);
+  }
+  std::vector<pc::LineFormat> Applied;
+  int FarEnd = -1;
+};
+
+// The driver programs the divisor latch, then the word, register by
+// register; the line sees only the end of it.
+TEST(FdLine, TheLineIsSetOnceTheUartIsProgrammedNotRegisterByRegister) {
+  RecordingPlatform platform;
+  pc::Machine machine{platform};
+  pc::SetCurrent(&machine);
+  serial::SerialInit();
+  serial::ComPort port;
+  ASSERT_NE(serial::Open(port, 0x3F8, 4, 96, 0x1A, 10, 10), nullptr);
+  pc::Delay(1);
+  const pc::LineFormat sevenE1At1200{1200, 7, pc::ParityMode::Even, 1};
+  EXPECT_EQ(platform.Applied, std::vector<pc::LineFormat>{sevenE1At1200});
+  serial::Close(port);
+  pc::Delay(pc::HangUpMs + 20);
+  ASSERT_NE(serial::Open(port, 0x3F8, 4, 12, 0x03, 10, 10), nullptr);
+  ASSERT_TRUE(serial::PutByte(port, 'x'));
+  char byte = 0;
+  while (::read(platform.FarEnd, &byte, 1) != 1) pc::Delay(1);
+  const pc::LineFormat eightN1At9600{9600, 8, pc::ParityMode::None, 1};
+  EXPECT_EQ(platform.Applied, (std::vector<pc::LineFormat>{sevenE1At1200, eightN1At9600}));
+  serial::Close(port);
+  pc::SetCurrent(nullptr);
+}
+
+// Runs the loop until the line reports its far end lost; false if it does
+// not within a long while.
+bool Lost(host::EventLoop& loop, const pc::SerialLine& line) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!line.IsLost() && std::chrono::steady_clock::now() < giveUp) loop.RunOnce(100);
+  return line.IsLost();
+}
+
+struct Connection {
+  std::unique_ptr<host::FdLine> Line;
+  int FarEnd = -1;
+};
+
+Connection ToPty(host::EventLoop& loop, test::PtyPair& pty) {
+  std::string why;
+  Connection c{host::SerialDevice::Open(pty.Name, loop, why, "/nonexistent")};
+  c.FarEnd = pty.Master;
+  pty.Master = -1;  // the case closes it
+  return c;
+}
+
+Connection ToServer(host::EventLoop& loop, test::LoopbackListener& listener) {
+  std::string why;
+  Connection c{host::TcpLine::Connect(listener.Address, loop, why)};
+  c.FarEnd = listener.Accept();
+  return c;
+}
+
+void ResetConnection(int fd) {
+  const linger now{1, 0};  // closing sends a reset
+  ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+  ::close(fd);
+}
+
+TEST(FdLine, ALineWhoseFarEndIsGoneIsReportedLost) {
+  struct Case {
+    const char* What;
+    bool Tcp;
+    std::function<void(int)> Die;
+  };
+  const Case cases[] = {
+      {"the pseudo-terminal's other end closes", false, [](int fd) { ::close(fd); }},
+      {"the server closes", true, [](int fd) { ::close(fd); }},
+      {"the server resets", true, ResetConnection},
+  };
+  for (const Case& c : cases) {
+    host::EventLoop loop;
+    test::LoopbackListener listener;
+    test::PtyPair pty;
+    Connection connection = c.Tcp ? ToServer(loop, listener) : ToPty(loop, pty);
+    ASSERT_NE(connection.Line, nullptr) << c.What;
+    ASSERT_GE(connection.FarEnd, 0) << c.What;
+    connection.Line->Send('x');
+    loop.RunOnce(0);
+    EXPECT_FALSE(connection.Line->IsLost()) << c.What;
+    c.Die(connection.FarEnd);
+    EXPECT_TRUE(Lost(loop, *connection.Line)) << c.What;
+  }
+}
+
+TEST(FdLine, ALineWhoseFarEndTakesNothingForTenSecondsIsReportedLost) {
+  host::EventLoop loop;
+  test::LoopbackListener listener;
+  Connection connection = ToServer(loop, listener);
+  ASSERT_NE(connection.Line, nullptr);
+  // More than the kernel's buffers at both ends can hold.
+  for (int i = 0; i < 32 << 20; ++i) connection.Line->Send('x');
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(Lost(loop, *connection.Line));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(host::FdLine::StallLimitMs));
+  ::close(connection.FarEnd);
+}
+
+// How many bytes the line has handed in, taken as the UART would.
+std::size_t TakeAll(pc::SerialLine& line) {
+  std::size_t count = 0;
+  for (; line.HasIncoming(); ++count) line.TakeIncoming();
+  return count;
+}
+
+TEST(FdLine, AFarEndThatFloodsIsTakenAFewKilobytesAtATimeWithTheOtherSourcesAnsweredBetween) {
+  host::EventLoop loop;
+  test::LoopbackListener listener;
+  Connection connection = ToServer(loop, listener);
+  ASSERT_NE(connection.Line, nullptr);
+  const std::string flood(1 << 20, 'F');
+  ASSERT_GT(::send(connection.FarEnd, flood.data(), flood.size(), MSG_NOSIGNAL), long{2 * host::FdLine::ReadBudget});
+  int keys[2];
+  ASSERT_EQ(::pipe(keys), 0);
+  ASSERT_EQ(::write(keys[1], "k", 1), 1);
+  bool keyAnswered = false;
+  loop.Watch(keys[0], [&] { keyAnswered = true; });
+  ASSERT_TRUE(loop.RunOnce(5000));
+  ASSERT_TRUE(loop.RunOnce(5000));
+  EXPECT_TRUE(keyAnswered);
+  const std::size_t first = TakeAll(*connection.Line);
+  EXPECT_GT(first, 0u);
+  EXPECT_LE(first, host::FdLine::ReadBudget) << "the second wake-up took nothing: the first bytes were not taken";
+  ASSERT_TRUE(loop.RunOnce(5000));
+  const std::size_t second = TakeAll(*connection.Line);
+  EXPECT_GT(second, 0u);
+  EXPECT_LE(second, host::FdLine::ReadBudget);
+  loop.Forget(keys[0]);
+  ::close(keys[0]);
+  ::close(keys[1]);
+  ::close(connection.FarEnd);
+}
+
+}  // namespace

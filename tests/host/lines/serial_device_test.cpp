@@ -1,0 +1,325 @@
+// SPDX-License-Identifier: MIT
+#include "host/lines/serial_device.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/fsuid.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "pc/console.h"
+#include "pc/io_ports.h"
+#include "pc/uart8250.h"
+#include "serial/com_port.h"
+#include "support/pty_pair.h"
+#include "support/real_line_platform.h"
+
+namespace {
+
+constexpr std::uint16_t Com1 = 0x3F8;
+
+// A pseudo-terminal whose slave COM1 is wired to; the test holds the
+// master, as the far end of the line.
+class PtyLine : public ::testing::Test {
+ protected:
+  PtyLine() { ::setenv("QUENDAR_COM1", Pty.Name.c_str(), 1); }
+  ~PtyLine() override { ::unsetenv("QUENDAR_COM1"); }
+
+  // What the far end reads until it has count bytes; the program runs
+  // meanwhile, for the bytes leave only as the UART sends them.
+  std::string ReadFarEnd(std::size_t count) {
+    std::string bytes;
+    char buffer[256];
+    while (bytes.size() < count) {
+      const long n = ::read(Master, buffer, sizeof buffer);
+      if (n > 0) {
+        bytes.append(buffer, static_cast<std::size_t>(n));
+      } else {
+        // The far end is this test, which the machine does not wait on:
+        // let a moment pass, in which the line sends what is due.
+        pc::Delay(1);
+      }
+    }
+    return bytes;
+  }
+  // Whether the slave side is closed: the master then reports a hang-up.
+  bool SlaveClosed() {
+    pollfd p{Master, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1 && (p.revents & POLLHUP);
+  }
+  std::string Receive(std::size_t count) {
+    std::string bytes;
+    for (std::uint8_t byte = 0; bytes.size() < count;) {
+      if (serial::GetByte(Port, byte)) {
+        bytes += static_cast<char>(byte);
+      } else {
+        m.Machine.Idle();
+      }
+    }
+    return bytes;
+  }
+  void Send(const std::string& bytes) {
+    for (char c : bytes)
+      while (!serial::PutByte(Port, static_cast<std::uint8_t>(c))) m.Machine.Idle();
+  }
+  // The device's settings, as the far end reads them.
+  termios Settings() {
+    termios tio{};
+    EXPECT_EQ(::tcgetattr(Master, &tio), 0);
+    return tio;
+  }
+  speed_t Speed() {
+    const termios tio = Settings();
+    return ::cfgetospeed(&tio);
+  }
+  // Drops DTR and lets the line go.
+  void Close() {
+    serial::Close(Port);
+    pc::Delay(pc::HangUpMs + 20);
+    EXPECT_TRUE(SlaveClosed());
+  }
+
+  test::PtyPair Pty;
+  const int Master = Pty.Master;
+  const std::string& Name = Pty.Name;
+  test::RealLineMachine m;
+  serial::ComPort Port;
+};
+
+TEST_F(PtyLine, BytesCrossTheLineBothWaysCutToSevenBits) {
+  ASSERT_NE(serial::Open(Port, Com1, 4, 24, 0x1A, 100, 100), nullptr);
+  Send("Bonjour \xC9t\xE9");
+  EXPECT_EQ(ReadFarEnd(11), "Bonjour Iti");
+  ASSERT_EQ(::write(Master, "#\xE9\r\n", 4), 4);
+  EXPECT_EQ(Receive(4), "#i\r\n");
+  serial::Close(Port);
+}
+
+struct RateCase {
+  std::uint16_t Divisor;
+  std::uint8_t LineControl;
+  speed_t Speed;
+  bool TwoStopBits;
+};
+
+// Whatever flow control, echo or mapping an earlier program left on the
+// device, the line carries the UART's frame alone; a pseudo-terminal keeps
+// the rate and the stop bits of it (and always 8 bits, no parity).
+TEST_F(PtyLine, TheDeviceIsProgrammedAsTheUartIsWithNoFlowControl) {
+  termios left = Settings();
+  left.c_cflag |= CRTSCTS;
+  left.c_iflag |= IXON | IXOFF | IXANY | IUCLC | ICRNL;
+  left.c_lflag |= ECHO | ICANON;
+  ASSERT_EQ(::tcsetattr(Master, TCSANOW, &left), 0);
+  const RateCase cases[] = {{96, 0x1A, B1200, false}, {24, 0x1E, B4800, true}, {12, 0x03, B9600, false}};
+  for (const RateCase& c : cases) {
+    ASSERT_NE(serial::Open(Port, Com1, 4, c.Divisor, c.LineControl, 10, 10), nullptr);
+    pc::Delay(1);  // the settings are applied complete, at the first wait
+    const termios tio = Settings();
+    EXPECT_EQ(::cfgetospeed(&tio), c.Speed) << c.Divisor;
+    EXPECT_EQ(::cfgetispeed(&tio), c.Speed) << c.Divisor;
+    EXPECT_EQ((tio.c_cflag & CSTOPB) != 0, c.TwoStopBits) << c.Divisor;
+    EXPECT_EQ(tio.c_cflag & (CRTSCTS | CLOCAL | CREAD), tcflag_t{CLOCAL | CREAD});
+    EXPECT_EQ(tio.c_iflag, 0u);
+    EXPECT_EQ(tio.c_lflag, 0u);
+    EXPECT_EQ(tio.c_oflag, 0u);
+    Close();
+  }
+}
+
+TEST_F(PtyLine, TheDeviceGetsItsOwnSettingsBackWhenTheLineCloses) {
+  termios own = Settings();
+  ::cfsetspeed(&own, B9600);
+  own.c_cflag |= CRTSCTS;
+  own.c_iflag |= IXON | IXOFF;
+  ASSERT_EQ(::tcsetattr(Master, TCSANOW, &own), 0);
+  own = Settings();  // as the pseudo-terminal keeps them
+  ASSERT_NE(serial::Open(Port, Com1, 4, 96, 0x1A, 10, 10), nullptr);
+  Send("x");
+  EXPECT_EQ(ReadFarEnd(1), "x");
+  EXPECT_EQ(Speed(), B1200);
+  Close();
+  const termios after = Settings();
+  EXPECT_EQ(::cfgetospeed(&after), B9600);
+  EXPECT_EQ(after.c_cflag, own.c_cflag);
+  EXPECT_EQ(after.c_iflag, own.c_iflag);
+  EXPECT_EQ(after.c_oflag, own.c_oflag);
+  EXPECT_EQ(after.c_lflag, own.c_lflag);
+}
+
+TEST_F(PtyLine, TheDeviceGetsItsOwnSettingsBackWhenTheProgramEndsWithTheLineOpen) {
+  const termios own = Settings();
+  ASSERT_NE(serial::Open(Port, Com1, 4, 96, 0x1A, 10, 10), nullptr);
+  pc::Delay(1);
+  ASSERT_EQ(Settings().c_lflag, 0u);
+  host::SerialDevice::GiveAllBack();
+  EXPECT_EQ(Settings().c_lflag, own.c_lflag);
+  EXPECT_EQ(Speed(), ::cfgetospeed(&own));
+  serial::Close(Port);
+}
+
+TEST_F(PtyLine, TheDeviceIsTheProgramsAloneWhileTheLineIsOpen) {
+  ASSERT_NE(serial::Open(Port, Com1, 4, 96, 0x1A, 10, 10), nullptr);
+  const int other = ::open(Name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (other < 0) {
+    EXPECT_EQ(errno, EBUSY) << "TIOCEXCL";
+  } else {  // the superuser passes TIOCEXCL, but it is set, and flock() holds
+    int exclusive = 0;
+    EXPECT_EQ(::ioctl(other, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 1);
+    EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    ::close(other);
+  }
+  Close();
+  const int after = ::open(Name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(after, 0);
+  int exclusive = 1;
+  EXPECT_EQ(::ioctl(after, TIOCGEXCL, &exclusive), 0);
+  EXPECT_EQ(exclusive, 0);
+  EXPECT_EQ(::flock(after, LOCK_EX | LOCK_NB), 0) << "the lock went with the line";
+  ::close(after);
+}
+
+TEST_F(PtyLine, TheLineOpensAtTheFirstUseAndClosesWhenDtrDrops) {
+  EXPECT_TRUE(SlaveClosed());
+  ASSERT_NE(serial::Open(Port, Com1, 4, 24, 0x1A, 10, 10), nullptr);
+  EXPECT_FALSE(SlaveClosed());
+  Close();
+  ASSERT_NE(serial::Open(Port, Com1, 4, 24, 0x1A, 10, 10), nullptr) << "and opens again for the next use";
+  EXPECT_FALSE(SlaveClosed());
+  serial::Close(Port);
+}
+
+TEST(SerialLines, APortWhoseDeviceCannotBeOpenedIsAbsent) {
+  ::setenv("QUENDAR_COM2", "/nonexistent/ttyQ", 1);
+  test::RealLineMachine m;
+  serial::ComPort port;
+  EXPECT_EQ(pc::In(0x2F8 + 5), 0xFF);
+  EXPECT_EQ(serial::Open(port, 0x2F8, 3, 96, 0x1A, 10, 10), nullptr);
+  ::unsetenv("QUENDAR_COM2");
+}
+
+// Another process that holds a flock() on a file until it is let go.
+class LockHolder {
+ public:
+  explicit LockHolder(const std::string& path) {
+    int ready[2];
+    EXPECT_EQ(::pipe(ready), 0);
+    EXPECT_EQ(::pipe(Hold), 0);
+    Pid = ::fork();
+    if (Pid == 0) {
+      const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+      char done = ::flock(fd, LOCK_EX) == 0 ? 1 : 0;
+      [[maybe_unused]] ssize_t n = ::write(ready[1], &done, 1);
+      ::close(Hold[1]);
+      n = ::read(Hold[0], &done, 1);  // until the test closes its end
+      ::_exit(0);
+    }
+    char done = 0;
+    ::close(ready[1]);
+    EXPECT_EQ(::read(ready[0], &done, 1), 1);
+    EXPECT_EQ(done, 1);
+    ::close(ready[0]);
+  }
+  ~LockHolder() {
+    ::close(Hold[1]);
+    ::close(Hold[0]);
+    ::waitpid(Pid, nullptr, 0);
+  }
+  pid_t Pid = -1;
+
+ private:
+  int Hold[2] = {-1, -1};
+};
+
+// A process number that no process has any more.
+pid_t GonePid() {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  ::waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+// SerialDevice::Open on pseudo-terminals, with the UUCP locks in a folder
+// of the test's own.
+class DeviceOpen : public ::testing::Test {
+ protected:
+  DeviceOpen() {
+    char folder[] = "/tmp/quendar-locks-XXXXXX";
+    EXPECT_NE(::mkdtemp(folder), nullptr);
+    Locks = folder;
+  }
+  ~DeviceOpen() override { std::filesystem::remove_all(Locks); }
+  void LockFile(const std::string& name, pid_t pid) {
+    std::ofstream(Locks + "/LCK.." + name) << std::string(10 - std::to_string(pid).size(), ' ') << pid << "\n";
+  }
+  // Why path does not open, "" when it does.
+  std::string Refusal(const std::string& path) {
+    std::string why;
+    return host::SerialDevice::Open(path, Loop, why, Locks) ? "" : why;
+  }
+
+  test::PtyPair Pair;
+  const std::string& Pty = Pair.Name;
+  std::string Locks;
+  host::EventLoop Loop;
+};
+
+TEST_F(DeviceOpen, WhatIsNotATerminalIsNotALine) {
+  const std::string file = Locks + "/texte", fifo = Locks + "/fifo";
+  std::ofstream(file) << "pas une ligne\n";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {std::string("/dev/null"), std::string("/dev/zero"), file, Locks, fifo})
+    EXPECT_EQ(Refusal(path), "ce n'est pas un terminal") << path;
+  EXPECT_EQ(Refusal("/nonexistent/ttyQ"), "Aucun fichier ou dossier de ce type");
+}
+
+TEST_F(DeviceOpen, APortThatAnotherProcessHoldsIsRefusedWithItsNumber) {
+  const std::string name = std::filesystem::path(Pty).filename();
+  {
+    LockHolder holder(Pty);
+    EXPECT_EQ(Refusal(Pty), "déjà utilisé par le processus " + std::to_string(holder.Pid)) << "flock";
+  }
+  LockFile(name, 1);
+  EXPECT_EQ(Refusal(Pty), "déjà utilisé par le processus 1") << "a live UUCP lock";
+  LockFile(name, GonePid());
+  EXPECT_EQ(Refusal(Pty), "") << "a stale UUCP lock";
+}
+
+TEST_F(DeviceOpen, TwoPortsWiredToOneDeviceCannotBothHaveIt) {
+  std::string why;
+  const auto first = host::SerialDevice::Open(Pty, Loop, why, Locks);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(Refusal(Pty), "déjà utilisé par le processus " + std::to_string(::getpid()));
+}
+
+TEST_F(DeviceOpen, APortWithoutPermissionNamesTheGroupThatHasIt) {
+  ASSERT_EQ(::chmod(Pty.c_str(), 0), 0);
+  struct stat device {};
+  ASSERT_EQ(::stat(Pty.c_str(), &device), 0);
+  const group* owners = ::getgrgid(device.st_gid);
+  ASSERT_NE(owners, nullptr);
+  // The superuser opens anything; as another user it cannot.
+  const uid_t user = ::geteuid() == 0 ? 65534 : ::geteuid();
+  ::setfsuid(user);
+  const std::string why = Refusal(Pty);
+  ::setfsuid(::geteuid());
+  const std::string group = device.st_gid == 0 ? "dialout" : owners->gr_name;
+  EXPECT_EQ(why, "Permission non accordée (votre utilisateur est-il dans le groupe " + group + " ?)");
+}
+
+}  // namespace
