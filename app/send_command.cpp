@@ -10,7 +10,7 @@
 #include "pc/dos_files.h"
 #include "pc/standard_error.h"
 #include "screen/strings.h"
-#include "serial/transmit_dialog.h"
+#include "serial/transmission.h"
 
 namespace app {
 namespace {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "serial/transmission.h"
 #include "serial/transmit_dialog.h"
 
 #include <gtest/gtest.h>

@@ -15,7 +15,7 @@
 
 #include "document/text_store.h"
 #include "serial/irq_slot.h"
-#include "serial/transmit_dialog.h"
+#include "serial/transmission.h"
 #include "support/loopback_listener.h"
 #include "support/pty_pair.h"
 #include "support/real_line_platform.h"

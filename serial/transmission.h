@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The sending engine: opens a COM port, waits for the videotex server's
+// go-ahead "#", sends the text store's lines at the line's pace and says how
+// it ended. The transmission dialog and the command line both run it.
+#include <cstdint>
+#include <limits>
+#include <string_view>
+
+#include "serial/com_port.h"
+
+namespace serial {
+
+// Hands text to the port byte by byte, offering a refused byte again until
+// the transmit ring takes it.
+void SendString(ComPort& port, std::string_view text);
+
+inline constexpr std::uint64_t NoTimeLimit = std::numeric_limits<std::uint64_t>::max();
+
+// A sending of the text store's lines 1 to LineCount, as the dialog's
+// answers or the command line give it.
+struct SendRequest {
+  std::uint8_t PortNumber = 1;   // 1 to 4
+  std::uint16_t Speed = 1200;    // 1200, else 4800 bit/s
+  std::uint16_t LineCount = 1;   // 1 to 600, rounded up to whole pages
+  std::uint64_t GoAheadWaitMs = NoTimeLimit;
+  bool KeyStops = true;          // a key waiting stops the wait or the sending
+};
+
+enum class SendStage : std::uint8_t { Waiting, Initialising, Transmitting };
+
+// What shows a sending's course: the dialog's screen, or standard error.
+struct SendView {
+  void (*ShowStage)(SendStage stage);
+  // The line whose characters are leaving the UART, of count.
+  void (*ShowLine)(int number, int count);
+};
+
+enum class SendEnd : std::uint8_t {
+  Sent,        // the last byte has left
+  PortAbsent,  // Open failed
+  Key,         // a key stopped it; the key is still waiting
+  NoGoAhead,   // no "#" within GoAheadWaitMs
+  LineLost,    // the far end died
+};
+
+// Opens the port, waits for "#", sends, lets the ring empty and closes the
+// port on every way out.
+SendEnd SendText(const SendRequest& request, const SendView& view);
+
+}  // namespace serial
