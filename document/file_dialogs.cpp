@@ -98,6 +98,7 @@ void SaveText() {
   screen::ShowInfoLine("Enregistrement en cours...");
   if (const int error = WriteAndClose(file, lines)) return ShowFailure(NotSaved, error);
   MarkTextKept(lines);
+  KeptUnder = FileName + std::string(Extension);
   screen::ShowInfoLine("Sauvegarde termin\x82" "e.");
   pc::Delay(1000);
 }
@@ -125,6 +126,7 @@ bool LoadText() {
   }
   TakeImage(Staging);
   MarkTextKept();
+  KeptUnder = FileName + std::string(Extension);
   screen::ShowInfoLine("Chargement termin\x82.");
   pc::Delay(1000);
   return true;

@@ -4,6 +4,7 @@
 #include "document/text_store.h"
 #include "pc/com_ports.h"
 #include "pc/console.h"
+#include "pc/io_ports.h"
 #include "pc/machine.h"
 #include "pc/uart8250_registers.h"
 #include "serial/line_bytes.h"
@@ -98,18 +99,10 @@ SendEnd WaitForGoAhead(Transmission& t) {
   }
 }
 
-void SendCharacter(ComPort& port, char ch) { SendString(port, LineBytes(static_cast<std::uint8_t>(ch))); }
-
-// The store ends at line 600; whole pages may run past it, as empty lines.
-std::string_view LineToSend(int number) {
-  return number <= document::MaxLines ? std::string_view(document::TextLines[number]) : std::string_view();
-}
-
 SendEnd SendLines(Transmission& t) {
   for (int number = 1; number <= t.LineCount; ++number) {
     BeginLine(number);
-    for (char ch : LineToSend(number)) SendCharacter(t.Port, ch);
-    SendString(t.Port, "\r\n");
+    SendString(t.Port, LineOnTheWire(number));
     ShowLineOnTheWire();
     if (const SendEnd stop = StopNow(t); stop != GoOn) return stop;
   }
@@ -129,17 +122,41 @@ SendEnd LetTheRingEmpty(Transmission& t) {
   return GoOn;
 }
 
+// The characters the UART holds still: one in its holding register, one
+// being shifted out. Reading the line status here, just before Close,
+// takes no error from the interrupt handler that it still needs.
+std::uint32_t InTheUart(const ComPort& port) {
+  const std::uint8_t status = pc::In(static_cast<std::uint16_t>(port.Base + pc::UartLsr));
+  if (status & pc::UartLsrTemt) return 0;
+  return status & pc::UartLsrThre ? 1 : 2;
+}
+
+// What has left the UART of the lines begun, before Close drops the rest.
+void RecordWhatLeft(const Transmission& t) {
+  if (Wire.Sending == nullptr) return;
+  const std::uint32_t handed = Wire.Queued - TxPending(t.Port) - InTheUart(t.Port);
+  LastSending.BytesSent = handed;
+  int out = 0;
+  while (out < Wire.Started && (out + 1 == Wire.Started ? Wire.Queued : Wire.LineStarts[out + 2]) <= handed) ++out;
+  LastSending.LinesOut = out;
+  LastSending.StopLine = out < Wire.Started ? out + 1 : Wire.Started;
+}
+
 SendEnd Transmit(Transmission& t) {
   if (const SendEnd stop = WaitForGoAhead(t); stop != GoOn) return stop;
   t.View->ShowStage(SendStage::Initialising);
   pc::Delay(PauseMs);
   t.View->ShowStage(SendStage::Transmitting);
   const SendingUnderWay underWay(t);
-  const SendEnd end = SendLines(t);
-  return end == GoOn ? LetTheRingEmpty(t) : end;
+  SendEnd end = SendLines(t);
+  if (end == GoOn) end = LetTheRingEmpty(t);
+  RecordWhatLeft(t);
+  return end;
 }
 
 }  // namespace
+
+SendRecord LastSending;
 
 void SendString(ComPort& port, std::string_view text) {
   for (char ch : text) {
@@ -153,11 +170,15 @@ SendEnd SendText(const SendRequest& request, const SendView& view) {
   t.Request = request;
   t.LineCount = document::WholePages(request.LineCount);
   t.View = &view;
+  LastSending = SendRecord{request, SendEnd::PortAbsent, t.LineCount};
+  const std::uint64_t start = pc::Now();
   const pc::ComAddress& com = pc::ComTable[request.PortNumber - 1];
   const std::uint16_t divisor = request.Speed == 1200 ? 96 : 24;
   if (Open(t.Port, com.Base, com.Irq, divisor, LineControl, RxSize, TxSize) == nullptr) return SendEnd::PortAbsent;
   const SendEnd end = Transmit(t);
   Close(t.Port);
+  LastSending.End = end;
+  LastSending.DurationMs = pc::Now() - start;
   return end;
 }
 

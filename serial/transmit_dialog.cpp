@@ -10,6 +10,7 @@
 #include "screen/frames.h"
 #include "screen/key_codes.h"
 #include "screen/windows.h"
+#include "serial/send_log.h"
 #include "serial/transmission.h"
 
 namespace serial {
@@ -107,7 +108,9 @@ void TransmitText() {
   SetFieldLook();
   SendRequest request;
   if (!AskSettings(request)) return;
-  switch (SendText(request, ScreenView)) {
+  const SendEnd end = SendText(request, ScreenView);
+  LogLastSending(document::KeptUnder.empty() ? NeverSaved : std::string_view(document::KeptUnder));
+  switch (end) {
     case SendEnd::PortAbsent:
       Refuse("QUENDAR n'arrive pas \x85 \x82tablir la communication.", "Ouverture COM impossible");
       break;

@@ -53,4 +53,10 @@ std::vector<std::string> SerialLines::Refusals() const {
   return lines;
 }
 
+std::string SerialLines::Refusal(int comNumber) const {
+  const std::string& reason = Reasons[comNumber - 1];
+  const std::string prefix = PortWiring(comNumber) + " : ";
+  return reason.starts_with(prefix) ? reason.substr(prefix.size()) : reason;
+}
+
 }  // namespace host

@@ -35,6 +35,9 @@ class SerialLines {
   // One line for each port whose last try failed, COM1 first:
   // "COM1, /dev/ttyS0 : Permission non accordée".
   std::vector<std::string> Refusals() const;
+  // Why the last try of comNumber failed, without its wiring; empty when it
+  // did not.
+  std::string Refusal(int comNumber) const;
 
  private:
   EventLoop& Loop;

@@ -8,11 +8,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <utility>
 
 #include "host/terminal/cp437.h"
 #include "host/lines/serial_device.h"
 #include "host/lines/serial_lines.h"
+#include "host/system/log_file.h"
 #include "pc/exit_chain.h"
 #include "pc/machine.h"
 
@@ -77,6 +79,44 @@ std::unique_ptr<pc::SerialLine> HeadlessPlatform::OpenSerialLine(int comNumber) 
   return line;
 }
 
+namespace {
+
+// All of bytes to fd, as far as whoever reads it takes them.
+void WriteAll(int fd, std::string_view bytes) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    const long written = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;  // nobody reads it: nothing to tell
+    done += static_cast<std::size_t>(written);
+  }
+}
+
+}  // namespace
+
+void HeadlessPlatform::WriteErrorUtf8(std::string_view text) { WriteAll(STDERR_FILENO, TerminalText(text, Chars)); }
+
+void HeadlessPlatform::WriteOutput(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); }
+
+bool HeadlessPlatform::OutputIsDevice() const { return ::isatty(STDOUT_FILENO) == 1; }
+
+pc::DateTime HeadlessPlatform::LocalDateTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+          static_cast<int>(local.tm_gmtoff / 60)};
+}
+
+std::string HeadlessPlatform::SerialLineWiring(int comNumber) { return PortWiring(comNumber); }
+
+std::string HeadlessPlatform::SerialLineRefusal(int comNumber) { return Lines.Refusal(comNumber); }
+
+void HeadlessPlatform::AppendLogLine(std::string_view line) {
+  std::string why;
+  const bool given = !LogFile.empty();
+  if (!AppendLine(given ? LogFile : DefaultLogPath(), line, !given, why) && LogFailure.empty()) LogFailure = why;
+}
+
 void HeadlessPlatform::WriteError(std::string_view text) {
   // Line ends stay line ends; the rest as the screen would show it.
   std::string utf8;
@@ -88,13 +128,7 @@ void HeadlessPlatform::WriteError(std::string_view text) {
       AppendUtf8(utf8, Cp437ToUnicode(byte));
     }
   }
-  const std::string out = TerminalText(utf8, Chars);
-  for (std::size_t done = 0; done < out.size();) {
-    const long written = ::write(STDERR_FILENO, out.data() + done, out.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;  // nobody reads standard error: nothing to tell
-    done += static_cast<std::size_t>(written);
-  }
+  WriteAll(STDERR_FILENO, TerminalText(utf8, Chars));
 }
 
 bool HeadlessPlatform::ErrorIsDevice() const { return ::isatty(STDERR_FILENO) == 1; }
@@ -108,6 +142,9 @@ void HeadlessPlatform::Terminate(int status, const std::vector<std::string>& lin
   for (const std::string& line : errors) std::fprintf(stderr, "%s\n", TerminalText(Cp437ToUtf8(line), Chars).c_str());
   for (const std::string& refusal : Lines.Refusals())
     std::fprintf(stderr, "quendar : %s\n", TerminalText(refusal, Chars).c_str());
+  if (!LogFailure.empty())
+    std::fprintf(stderr, "quendar : le journal des envois n'a pas pu être écrit (%s)\n",
+                 TerminalText(LogFailure, Chars).c_str());
   std::_Exit(status);
 }
 

@@ -44,6 +44,16 @@ class HeadlessPlatform : public pc::Platform {
   pc::FileSystem& Files() override { return Disk; }
   void WriteError(std::string_view text) override;
   bool ErrorIsDevice() const override;
+  void WriteErrorUtf8(std::string_view text) override;
+  void WriteOutput(std::string_view bytes) override;
+  bool OutputIsDevice() const override;
+  pc::DateTime LocalDateTime() override;
+  std::string SerialLineWiring(int comNumber) override;
+  std::string SerialLineRefusal(int comNumber) override;
+  // To the log of the sendings, or the file given instead; the first
+  // failure is told on standard error at the end.
+  void AppendLogLine(std::string_view line) override;
+  void SetLogFile(std::string path) { LogFile = std::move(path); }
 
  protected:
   // From now on every signal whose default would end the program, and
@@ -72,6 +82,8 @@ class HeadlessPlatform : public pc::Platform {
 
   SignalPipe Signals;
   LinuxFiles Disk;
+  std::string LogFile;     // empty: the default one
+  std::string LogFailure;  // why the log could not be written, the first time
 };
 
 }  // namespace host

@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: MIT
+#include "pc/standard_output.h"
+
+#include "pc/machine.h"
+
+namespace pc {
+
+void WriteStandardOutput(std::string_view bytes) { Current().Host.WriteOutput(bytes); }
+
+bool StandardOutputIsDevice() { return Current().Host.OutputIsDevice(); }
+
+}  // namespace pc

@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// DOS's standard output handle (1), for a program that runs without the
+// screen and hands its result to a pipe or a file: bytes as they are, and
+// whether the handle is a character device (a terminal).
+#include <string_view>
+
+namespace pc {
+
+void WriteStandardOutput(std::string_view bytes);
+bool StandardOutputIsDevice();
+
+}  // namespace pc
