@@ -13,6 +13,8 @@ namespace {
 constexpr std::string_view Usage =
     "usage : quendar\n"
     "        quendar --send FICHIER.ZRT --port N [--speed 1200|4800] [--lines N] [--wait SECONDES]\n"
+    "        quendar --wire FICHIER.ZRT [--lines N]\n"
+    "        quendar --preview FICHIER.ZRT [--lines N]\n"
     "        quendar --ports | --help | --version\n";
 
 constexpr std::string_view Help =
@@ -30,6 +32,14 @@ constexpr std::string_view Help =
     "      --lines N         nombre de lignes à envoyer, 1 à 600, arrondi aux pages\n"
     "                        entières (par défaut : tout le texte)\n"
     "      --wait SECONDES   attente maximale du « # » du serveur (60 par défaut)\n"
+    "      --log FICHIER     écrit la ligne du journal de l'envoi dans FICHIER au\n"
+    "                        lieu du journal des envois\n"
+    "      --wire FICHIER    écrit sur la sortie standard les octets exacts qu'un envoi\n"
+    "                        du texte met sur la ligne (le flux vidéotex, .vdt), et\n"
+    "                        signale ce qui ne part pas tel que tapé ; n'ouvre aucun\n"
+    "                        port (avec --lines comme --send)\n"
+    "      --preview FICHIER montre ces octets page par page comme un Minitel les\n"
+    "                        affiche sur son écran de 40 × 24 (avec --lines)\n"
     "\n"
     "Réglages (variables d'environnement) :\n"
     "  QUENDAR_COM1 ... QUENDAR_COM4  ce à quoi chaque port COM est relié : un\n"
@@ -40,7 +50,10 @@ constexpr std::string_view Help =
     "  QUENDAR_CHARSET       utf-8, latin1 ou ascii : remplace le jeu de caractères\n"
     "                        de la locale\n"
     "\n"
-    "Fichiers : les textes NOM.ZRT sont lus et écrits dans le répertoire courant ;\n"
+    "Fichiers : chaque envoi, de l'écran ou de --send, ajoute une ligne à\n"
+    "$XDG_STATE_HOME/quendar/envois.log (par défaut ~/.local/state/quendar/envois.log) :\n"
+    "date, fichier, port, vitesse, lignes, octets, durée et fin de l'envoi.\n"
+    "Les textes NOM.ZRT sont lus et écrits dans le répertoire courant ;\n"
     "un texte non sauvé quand QUENDAR est arrêté de l'extérieur y est écrit dans\n"
     "SECOURS.ZRT (SECOURS1.ZRT ... SECOURS9.ZRT si ce fichier existe), ou dans le\n"
     "répertoire personnel quand le répertoire courant les refuse tous.\n"
@@ -50,7 +63,7 @@ constexpr std::string_view Help =
     "       moins un port s'ouvre\n"
     "  1    le terminal ne convient pas ; pour --ports, aucun port ne s'ouvre\n"
     "  2    ligne de commande incorrecte\n"
-    "  3    --send : le fichier est refusé\n"
+    "  3    --send, --wire, --preview : le fichier est refusé\n"
     "  4    --send : le port ne s'ouvre pas\n"
     "  5    --send : pas de « # » du serveur dans le délai de --wait\n"
     "  6    --send : la ligne est perdue pendant l'envoi\n"
@@ -97,8 +110,8 @@ class Parser {
   Command Run() {
     while (Next < Arguments.size() && Error.empty()) Take(Split(Arguments[Next++]));
     if (Error.empty()) Check();
-    if (!Error.empty()) return {CommandKind::Wrong, {}, Error};
-    return {Action.value_or(CommandKind::Screen), Result.Send, {}};
+    if (!Error.empty()) return {CommandKind::Wrong, {}, {}, Error};
+    return {Action.value_or(CommandKind::Screen), Result.Send, Result.Stream, {}};
   }
 
  private:
@@ -112,10 +125,22 @@ class Parser {
       if (const auto file = Value(argument)) Result.Send.File = *file;
       return;
     }
+    if (name == "--wire" || name == "--preview") {
+      Act(name == "--wire" ? CommandKind::Wire : CommandKind::Preview, {name, std::nullopt});
+      if (const auto file = Value(argument)) Result.Stream.File = *file;
+      return;
+    }
+    if (name == "--log") {
+      if (!SendOption) SendOption = name;
+      if (const auto file = Value(argument)) Result.Send.LogFile = *file;
+      return;
+    }
+    if (name == "--lines") {
+      LinesGiven = true;
+      return NumberValue(argument, Result.Send.Lines, {1, document::MaxLines, "un nombre de lignes de 1 à 600"});
+    }
     if (name == "--port") return SendNumber(argument, Result.Send.Port, {1, 4, "un numéro de port de 1 à 4"});
     if (name == "--speed") return SendNumber(argument, Result.Send.Speed, {1200, 4800, "1200 ou 4800", true});
-    if (name == "--lines")
-      return SendNumber(argument, Result.Send.Lines, {1, document::MaxLines, "un nombre de lignes de 1 à 600"});
     if (name == "--wait")
       return SendNumber(argument, Result.Send.WaitSeconds, {1, 86400, "un nombre de secondes de 1 à 86400"});
     if (name.starts_with("-")) Error = "option inconnue : " + std::string(name);
@@ -124,7 +149,8 @@ class Parser {
 
   void Act(CommandKind kind, const Argument& argument) {
     if (argument.Value) Error = "l'option " + std::string(argument.Name) + " ne prend pas de valeur";
-    else if (Action && *Action != kind) Error = "une seule action à la fois : --help, --version, --ports ou --send";
+    else if (Action && *Action != kind)
+      Error = "une seule action à la fois : --help, --version, --ports, --send, --wire ou --preview";
     else Action = kind;
   }
 
@@ -139,6 +165,10 @@ class Parser {
   void SendNumber(const Argument& argument, int& into, const Accepted& accepted) {
     if (!SendOption) SendOption = argument.Name;
     if (argument.Name == "--port") PortGiven = true;
+    NumberValue(argument, into, accepted);
+  }
+
+  void NumberValue(const Argument& argument, int& into, const Accepted& accepted) {
     const auto text = Value(argument);
     if (!text) return;
     const auto value = Number(*text);
@@ -147,7 +177,10 @@ class Parser {
   }
 
   void Check() {
+    Result.Stream.Lines = Result.Send.Lines;
+    const bool streams = Action == CommandKind::Send || Action == CommandKind::Wire || Action == CommandKind::Preview;
     if (Action != CommandKind::Send && SendOption) Error = std::string(*SendOption) + " ne va qu'avec --send";
+    else if (LinesGiven && !streams) Error = "--lines ne va qu'avec --send, --wire ou --preview";
     else if (Action == CommandKind::Send && !PortGiven) Error = "--send demande aussi --port N";
   }
 
@@ -156,6 +189,7 @@ class Parser {
   std::optional<CommandKind> Action;
   std::optional<std::string_view> SendOption;  // the first option that only a sending takes
   bool PortGiven = false;
+  bool LinesGiven = false;
   Command Result;
   std::string Error;
 };

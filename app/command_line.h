@@ -11,14 +11,16 @@
 #include <string_view>
 
 #include "app/send_command.h"
+#include "app/wire_command.h"
 
 namespace app {
 
-enum class CommandKind { Screen, Help, Version, Ports, Send, Wrong };
+enum class CommandKind { Screen, Help, Version, Ports, Send, Wire, Preview, Wrong };
 
 struct Command {
   CommandKind Kind = CommandKind::Screen;
   SendOptions Send;   // for Send
+  StreamOptions Stream;  // for Wire and Preview
   std::string Error;  // for Wrong: one line, without the program's name
 };
 

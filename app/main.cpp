@@ -8,7 +8,9 @@
 
 #include "app/command_line.h"
 #include "app/main_menu.h"
+#include "app/preview_command.h"
 #include "app/send_command.h"
+#include "app/wire_command.h"
 #include "host/system/headless_platform.h"
 #include "host/system/host_platform.h"
 #include "host/lines/serial_lines.h"
@@ -18,11 +20,13 @@
 
 namespace {
 
-// quendar --send FILE --port N ...: the sending on a machine without a
-// terminal, whose disk is the file's folder.
-int RunSendCommand(const app::SendOptions& options) {
-  const std::size_t slash = options.File.rfind('/');
-  host::HeadlessPlatform platform(slash == std::string::npos ? "." : options.File.substr(0, slash + 1));
+// A command that reads file (--send, --wire, --preview) on a machine
+// without a terminal, whose disk is the file's folder.
+template <typename Run>
+int RunWithoutScreen(const std::string& file, const std::string& logFile, Run run) {
+  const std::size_t slash = file.rfind('/');
+  host::HeadlessPlatform platform(slash == std::string::npos ? "." : file.substr(0, slash + 1));
+  platform.SetLogFile(logFile);
   std::string error;
   if (!platform.Start(error)) {
     std::fprintf(stderr, "quendar : %s\n", error.c_str());
@@ -31,7 +35,7 @@ int RunSendCommand(const app::SendOptions& options) {
   pc::Machine machine(platform);
   pc::SetCurrent(&machine);
   app::StartModules();
-  pc::Halt(app::RunSend(options));
+  pc::Halt(run());
 }
 
 int RunScreen() {
@@ -86,7 +90,11 @@ int main(int argc, char** argv) {
     case app::CommandKind::Ports:
       return ShowPorts();
     case app::CommandKind::Send:
-      return RunSendCommand(command.Send);
+      return RunWithoutScreen(command.Send.File, command.Send.LogFile, [&] { return app::RunSend(command.Send); });
+    case app::CommandKind::Wire:
+      return RunWithoutScreen(command.Stream.File, {}, [&] { return app::RunWire(command.Stream); });
+    case app::CommandKind::Preview:
+      return RunWithoutScreen(command.Stream.File, {}, [&] { return app::RunPreview(command.Stream); });
     case app::CommandKind::Wrong:
       break;
   }

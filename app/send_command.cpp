@@ -8,8 +8,10 @@
 #include "document/text_file.h"
 #include "document/text_store.h"
 #include "pc/dos_files.h"
+#include "pc/machine.h"
 #include "pc/standard_error.h"
 #include "screen/strings.h"
+#include "serial/send_log.h"
 #include "serial/transmission.h"
 
 namespace app {
@@ -44,9 +46,14 @@ std::string DosFileName(const std::string& path) {
   return dos && dos->size() == name.size() ? name : std::string();
 }
 
-// Puts the file into the text store by the load dialog's rules; a status
-// other than SendDone when it cannot.
-int LoadText(const std::string& path) {
+}  // namespace
+
+int LinesToSend(int asked) {
+  const int lines = asked != 0 ? asked : document::LinesUsed;
+  return document::WholePages(lines < 1 ? 1 : lines);
+}
+
+int LoadTextFile(const std::string& path) {
   const std::string name = DosFileName(path);
   if (name.empty()) return Fail(SendFileRefused, path + " : nom de fichier DOS attendu (8 + 3 caract\x8Ares).");
   pc::FileHandle file = 0;
@@ -67,15 +74,19 @@ int LoadText(const std::string& path) {
   return SendDone;
 }
 
+namespace {
+
 // Progress on standard error: a bar redrawn in place on a terminal, else a
-// line number a line for whoever reads it.
+// line a line with the time since the sending began, for whoever reads it.
 bool BarDrawn = false;
+std::uint64_t SendingStart = 0;
 
 void ShowStageOnError(serial::SendStage /*stage*/) {}
 
 void ShowLineOnError(int number, int count) {
   if (!pc::StandardErrorIsDevice()) {
-    pc::WriteStandardError(screen::NumberToText(number) + "\n");
+    pc::WriteStandardError("ligne " + screen::NumberToText(number) + "/" + screen::NumberToText(count) + " \x85 " +
+                           serial::SecondsText(pc::Now() - SendingStart) + "\n");
     return;
   }
   const int filled = number * BarWidth / count;
@@ -105,17 +116,19 @@ int Outcome(serial::SendEnd end, const SendOptions& options) {
 
 int RunSend(const SendOptions& options) {
   if (const std::string_view problem = CheckOptions(options); !problem.empty()) return Fail(SendUsage, problem);
-  if (const int status = LoadText(options.File); status != SendDone) return status;
+  if (const int status = LoadTextFile(options.File); status != SendDone) return status;
   serial::SendRequest request;
   request.PortNumber = static_cast<std::uint8_t>(options.Port);
   request.Speed = static_cast<std::uint16_t>(options.Speed);
-  const int lines = options.Lines != 0 ? options.Lines : document::LinesUsed;
-  request.LineCount = static_cast<std::uint16_t>(lines < 1 ? 1 : lines);
+  request.LineCount = static_cast<std::uint16_t>(LinesToSend(options.Lines));
   request.GoAheadWaitMs = static_cast<std::uint64_t>(options.WaitSeconds) * 1000;
   request.KeyStops = false;
   BarDrawn = false;
+  SendingStart = pc::Now();
   const serial::SendEnd end = serial::SendText(request, ErrorView);
   if (BarDrawn) pc::WriteStandardError("\n");
+  const std::string logLine = serial::LogLastSending(options.File);
+  if (!pc::StandardErrorIsDevice()) pc::WriteStandardErrorUtf8(logLine);
   return Outcome(end, options);
 }
 

@@ -12,6 +12,7 @@ struct SendOptions {
   int Speed = 1200;      // 1200, or 4800 for anything above
   int Lines = 0;         // lines to send, rounded up to whole pages; 0: the whole text
   int WaitSeconds = 60;  // how long the server's go-ahead is awaited
+  std::string LogFile;   // where the sending's log line goes; empty: the log of the sendings
 };
 
 // The exit statuses of a sending; one stopped by signal n ends with 128 + n.
@@ -29,5 +30,13 @@ enum SendStatus : int {
 // the exit status. It runs on the current machine, whose platform has no
 // terminal, once the modules have started; the file's folder is its disk.
 int RunSend(const SendOptions& options);
+
+// The lines a sending of asked lines (0: the text's) sends: at least one,
+// in whole pages. The text is in the store.
+int LinesToSend(int asked);
+
+// Puts the file at path into the text store by the load dialog's rules;
+// SendDone, or SendFileRefused with the reason on standard error.
+int LoadTextFile(const std::string& path);
 
 }  // namespace app

@@ -22,7 +22,7 @@ std::string Shown(const std::vector<std::string_view>& arguments) {
 }
 
 app::SendOptions Sending(std::string file, int port, int speed = 1200, int lines = 0, int wait = 60) {
-  return {std::move(file), port, speed, lines, wait};
+  return {std::move(file), port, speed, lines, wait, {}};
 }
 
 using enum app::CommandKind;
@@ -42,9 +42,9 @@ TEST(CommandLine, ArgumentsGiveTheirCommandOrOneLineOfError) {
       // A value is taken as it stands, even one that looks like an option.
       {{"--send", "--port", "--port", "1"}, Send, "", Sending("--port", 1)},
       {{"--send", "A.ZRT", "--port", "1", "--port", "3"}, Send, "", Sending("A.ZRT", 3)},
-      {{"--help", "--ports"}, Wrong, "une seule action à la fois : --help, --version, --ports ou --send"},
+      {{"--help", "--ports"}, Wrong, "une seule action à la fois : --help, --version, --ports, --send, --wire ou --preview"},
       {{"--send", "A.ZRT", "--port", "1", "-V"}, Wrong,
-       "une seule action à la fois : --help, --version, --ports ou --send"},
+       "une seule action à la fois : --help, --version, --ports, --send, --wire ou --preview"},
       {{"ESSAI.ZRT"}, Wrong, "argument inattendu : « ESSAI.ZRT »"},
       {{"/dev/ttyUSB0"}, Wrong, "argument inattendu : « /dev/ttyUSB0 »"},
       {{"-x"}, Wrong, "option inconnue : -x"},

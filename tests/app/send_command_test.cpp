@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -64,9 +65,18 @@ TEST_F(SendCommand, SendsWhatTheDialogSendsAtTheSamePace) {
   const std::string sent = Peers[0].Heard;
   const std::vector<std::uint64_t> pacing = Pacing();
   ExpectPortClosed();
-  std::string progress;
-  for (int i = 1; i <= 60; ++i) progress += std::to_string(i) + "\n";
-  EXPECT_EQ(t.Platform.StandardError, progress) << "a line number a line, whole pages";
+  // A line a line with the time since the sending began, whole pages, then
+  // the line of the log.
+  std::istringstream shown(t.Platform.StandardError);
+  std::string line;
+  for (int i = 1; i <= 60 && std::getline(shown, line); ++i) {
+    EXPECT_TRUE(line.starts_with("ligne " + std::to_string(i) + "/60 \x85 ")) << line;
+    EXPECT_TRUE(line.ends_with(" s")) << line;
+  }
+  std::getline(shown, line);
+  EXPECT_EQ(line, t.Platform.LogLines.at(0).substr(0, t.Platform.LogLines[0].size() - 1));
+  EXPECT_TRUE(line.ends_with("\tenvoy\xC3\xA9")) << line;
+  EXPECT_EQ(t.Platform.LogLines.size(), 1u);
   EXPECT_NE(sent.find("\x19\x42\x65t\x19\x42\x65 \x19\x4B\x63\x61 3\r\n"), std::string::npos);
 
   // The same file through CHARGER and TRANSMISSION.
