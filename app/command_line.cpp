@@ -13,6 +13,7 @@ namespace {
 constexpr std::string_view Usage =
     "usage : quendar\n"
     "        quendar --send FICHIER.ZRT --port N [--speed 1200|4800] [--lines N] [--wait SECONDES]\n"
+    "                       [--log FICHIER]\n"
     "        quendar --wire FICHIER.ZRT [--lines N]\n"
     "        quendar --preview FICHIER.ZRT [--lines N]\n"
     "        quendar --ports | --help | --version\n";

@@ -178,7 +178,7 @@ void Take(VideotexScreen& s, std::uint8_t byte) {
     s.HeldAt = at;
     return Control(s, byte);
   }
-  if (byte != 0x7F) PutPlain(s, byte, at);
+  if (byte != 0x7F || s.Mosaic) PutPlain(s, byte, at);  // DEL is a full block among the mosaics
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,18 +19,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "tools/received_lines.h"
+#include "tools/videotex_view.h"
 
 namespace {
 
 constexpr std::string_view Usage =
     "usage: quendar-server [--port PORT] [--address ADDRESS] [--pty] [--raw FILE]\n"
     "                      [--go-ahead-after MS | --no-go-ahead] [--hang-up-after LINES]\n"
-    "                      [--once]\n"
+    "                      [--once] [--videotex]\n"
     "\n"
     "A stand-in for the Tavrin videotex server. It waits for QUENDAR, sends the\n"
     "go-ahead \"#\", and shows each line received, numbered, with the videotex\n"
@@ -46,6 +49,9 @@ constexpr std::string_view Usage =
     "  --hang-up-after LINES  hang up once LINES lines have come, mid-text, as a\n"
     "                      server that fails does\n"
     "  --once              stop when the first connection ends\n"
+    "  --videotex          show what arrives on a 40 x 24 videotex screen, as a\n"
+    "                      Minitel lays it out, with a status line under it\n"
+    "                      (needs a terminal of 42 x 27 at least; else the log)\n"
     "  --help              show this text\n"
     "\n"
     "Then start QUENDAR with COM1 wired to the server, e.g.\n"
@@ -60,6 +66,7 @@ struct Options {
   int GoAheadAfterMs = 300;  // negative: never
   int HangUpAfterLines = 0;  // 0: never
   bool Once = false;
+  bool Videotex = false;
 };
 
 volatile sig_atomic_t StopSignal = 0;
@@ -116,6 +123,8 @@ Options ParseOptions(int argc, char** argv) {
       options.HangUpAfterLines = ParseNumber<int>(option, value(), 1, 100000);
     } else if (option == "--once") {
       options.Once = true;
+    } else if (option == "--videotex") {
+      options.Videotex = true;
     } else {
       BadUsage("unknown option '" + std::string(option) + "'");
     }
@@ -154,6 +163,52 @@ bool WaitFor(pollfd* fds, nfds_t count, int timeoutMs) {
 
 using Clock = std::chrono::steady_clock;
 
+// The videotex screen, when it is shown instead of the log.
+tools::VideotexView Videotex;
+bool ShowingVideotex = false;
+
+void ShowVideotex() {
+  const std::string update = tools::ViewUpdate(Videotex);
+  std::fwrite(update.data(), 1, update.size(), stdout);
+  std::fflush(stdout);
+}
+
+// The screen, if it was asked for and the terminal holds it; the log with
+// the reason otherwise.
+void StartVideotex(const Options& options, std::string listening) {
+  if (!options.Videotex) return;
+  winsize size{};
+  const bool terminal = isatty(STDOUT_FILENO) == 1 && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0;
+  const std::string refusal = tools::ViewRefusal(terminal, size.ws_col, size.ws_row);
+  if (!refusal.empty()) {
+    std::fprintf(stderr, "quendar-server: %s: showing the log instead\n", refusal.c_str());
+    return;
+  }
+  Videotex.Listening = std::move(listening);
+  Videotex.Width = size.ws_col;
+  ShowingVideotex = true;
+  ShowVideotex();
+}
+
+// logLine for the log, status for the screen's status line.
+void ConnectionOpened(const std::string& logLine, const std::string& status) {
+  if (!ShowingVideotex) return void(std::printf("%s\n", logLine.c_str()));
+  tools::ViewConnected(Videotex, status);
+  ShowVideotex();
+}
+
+// The wall clock's time of day, to the millisecond.
+std::string TimeOfDay() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03ld", local.tm_hour, local.tm_min, local.tm_sec,
+                now.tv_nsec / 1000000);
+  return text;
+}
+
 struct Session {
   int Fd;
   int RawFd;
@@ -171,7 +226,7 @@ int MsUntil(Clock::time_point when) {
 void SendGoAhead(Session& session) {
   session.GoAheadAt.reset();
   // A failure here means the other side has gone, which the next read sees.
-  if (write(session.Fd, "#", 1) == 1) std::printf("go-ahead \"#\" sent\n");
+  if (write(session.Fd, "#", 1) == 1 && !ShowingVideotex) std::printf("go-ahead \"#\" sent\n");
 }
 
 void ShowLine(int number, const std::string& text) { std::printf("%4d  %s\n", number, text.c_str()); }
@@ -184,6 +239,13 @@ void Receive(Session& session, const char* bytes, std::size_t count) {
   session.Bytes += static_cast<long>(count);
   const int first = session.Lines.Count + 1;
   const auto lines = tools::TakeBytes(session.Lines, std::string_view(bytes, count));
+  if (ShowingVideotex) {
+    serial::TakeVideotex(Videotex.Screen, std::string_view(bytes, count));
+    Videotex.Bytes = session.Bytes;
+    Videotex.Lines = session.Lines.Count;
+    Videotex.LastByteAt = TimeOfDay();
+    return ShowVideotex();
+  }
   for (std::size_t i = 0; i < lines.size(); ++i) ShowLine(first + static_cast<int>(i), lines[i]);
 }
 
@@ -203,6 +265,10 @@ bool ReadSome(Session& session, int hangUpAfterLines) {
 }
 
 void ShowEnd(const Session& session) {
+  if (ShowingVideotex) {
+    Videotex.Connection = "closed";
+    return ShowVideotex();
+  }
   const std::string rest = tools::Unfinished(session.Lines);
   if (!rest.empty()) std::printf("      %s   (no CR LF)\n", rest.c_str());
   std::printf("connection closed: %ld bytes, %d lines\n", session.Bytes, session.Lines.Count);
@@ -225,7 +291,7 @@ bool Serve(int fd, int rawFd, const Options& options) {
     }
     if (watch.revents != 0) open = ReadSome(session, options.HangUpAfterLines);
     if (open && options.HangUpAfterLines > 0 && session.Lines.Count >= options.HangUpAfterLines) {
-      std::printf("hanging up after %d lines\n", session.Lines.Count);
+      if (!ShowingVideotex) std::printf("hanging up after %d lines\n", session.Lines.Count);
       open = false;
     }
     if (open && session.GoAheadAt && Clock::now() >= *session.GoAheadAt) SendGoAhead(session);
@@ -259,6 +325,7 @@ int Listen(const Options& options) {
   getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
   const std::string line = "tcp:" + options.Address + ":" + std::to_string(ntohs(address.sin_port));
   std::printf("listening on %s (QUENDAR_COM1=%s)\n", line.c_str() + 4, line.c_str());
+  StartVideotex(options, line.substr(4));
   return fd;
 }
 
@@ -273,7 +340,8 @@ int ServeTcp(const Options& options, int rawFd) {
     if (fd < 0) continue;
     char name[INET_ADDRSTRLEN] = "?";
     inet_ntop(AF_INET, &peer.sin_addr, name, sizeof name);
-    std::printf("connection from %s:%d\n", name, ntohs(peer.sin_port));
+    const std::string peerName = std::string(name) + ":" + std::to_string(ntohs(peer.sin_port));
+    ConnectionOpened("connection from " + peerName, "from " + peerName);
     const bool goOn = Serve(fd, rawFd, options);
     close(fd);
     if (!goOn || options.Once) break;
@@ -315,8 +383,9 @@ int ServePty(const Options& options, int rawFd) {
   std::string path;
   const int master = OpenPty(path);
   std::printf("pseudo-terminal %s (QUENDAR_COM1=%s)\n", path.c_str(), path.c_str());
+  StartVideotex(options, path);
   while (WaitForOpen(master)) {
-    std::printf("%s opened\n", path.c_str());
+    ConnectionOpened(path + " opened", "opened");
     if (!Serve(master, rawFd, options) || options.Once) break;
   }
   close(master);
@@ -331,6 +400,8 @@ int main(int argc, char** argv) {
   CatchStopSignals();
   const int rawFd = OpenRawFile(options.RawPath);
   const int status = options.Pty ? ServePty(options, rawFd) : ServeTcp(options, rawFd);
+  // What follows goes under the screen, which stays shown.
+  if (ShowingVideotex) std::printf("\x1b[%d;1H\n", tools::ViewRows);
   if (StopSignal != 0) std::printf("stopped\n");
   if (rawFd >= 0) close(rawFd);
   return status;

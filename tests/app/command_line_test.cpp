@@ -86,6 +86,34 @@ TEST(CommandLine, ArgumentsGiveTheirCommandOrOneLineOfError) {
   }
 }
 
+// The actions that read a text without sending it take --lines as --send
+// does, and nothing that only a sending takes.
+TEST(CommandLine, WireAndPreviewTakeAFileAndLines) {
+  struct StreamCase {
+    std::vector<std::string_view> Arguments;
+    app::CommandKind Kind;
+    std::string File;
+    int Lines;
+  };
+  const std::vector<StreamCase> cases = {
+      {{"--wire", "T.ZRT"}, Wire, "T.ZRT", 0},
+      {{"--lines=45", "--preview", "--x.ZRT"}, Preview, "--x.ZRT", 45},
+      {{"--wire", "T.ZRT", "--port", "1"}, Wrong, "", 0},
+      {{"--preview", "T.ZRT", "--log", "l"}, Wrong, "", 0},
+      {{"--wire", "T.ZRT", "--preview", "T.ZRT"}, Wrong, "", 0},
+      {{"--lines", "3"}, Wrong, "", 0},
+  };
+  for (const StreamCase& c : cases) {
+    SCOPED_TRACE(Shown(c.Arguments));
+    const app::Command command = app::ParseCommandLine(c.Arguments);
+    EXPECT_EQ(command.Kind, c.Kind) << command.Error;
+    EXPECT_EQ(command.Stream.File, c.File);
+    EXPECT_EQ(command.Stream.Lines, c.Lines);
+  }
+  const std::vector<std::string_view> logged = {"--send", "T.ZRT", "--port", "1", "--log=/tmp/un journal"};
+  EXPECT_EQ(app::ParseCommandLine(logged).Send.LogFile, "/tmp/un journal");
+}
+
 TEST(CommandLine, PortLinesSayWhyAPortDoesNotOpen) {
   EXPECT_EQ(app::PortLine(1, "/dev/pts/3", true, ""), "COM1  /dev/pts/3        s'ouvre\n");
   EXPECT_EQ(app::PortLine(2, "/dev/ttyS1", false, "/dev/ttyS1 : Permission non accordée"),
