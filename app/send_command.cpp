@@ -128,8 +128,9 @@ int RunSend(const SendOptions& options) {
   const serial::SendEnd end = serial::SendText(request, ErrorView);
   if (BarDrawn) pc::WriteStandardError("\n");
   const std::string logLine = serial::LogLastSending(options.File);
+  const int status = Outcome(end, options);
   if (!pc::StandardErrorIsDevice()) pc::WriteStandardErrorUtf8(logLine);
-  return Outcome(end, options);
+  return status;
 }
 
 }  // namespace app

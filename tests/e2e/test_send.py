@@ -54,6 +54,15 @@ class Send(unittest.TestCase):
         out, err = proc.communicate(timeout=120)
         return proc.returncode, out.decode(), err.decode()
 
+    def assert_progress(self, err, end):
+        """A line a sent line with the time since the start, whole pages,
+        then the line of the log of the sendings."""
+        *lines, log = err.splitlines()
+        self.assertEqual(len(lines), 4, err)
+        for number, line in enumerate(lines, 1):
+            self.assertRegex(line, rf"^ligne {number}/4 à \d+,\d s$")
+        self.assertTrue(log.endswith("\t" + end), log)
+
     def received(self):
         with open(self.raw, "rb") as f:
             return f.read()
@@ -61,7 +70,8 @@ class Send(unittest.TestCase):
     def test_over_tcp_the_bytes_arrive_as_sent(self):
         server = self.server()
         status, out, err = self.send(server.line, "--speed", "4800")
-        self.assertEqual((status, out, err), (0, "", "1\n2\n3\n4\n"))
+        self.assertEqual((status, out), (0, ""))
+        self.assert_progress(err, "envoyé")
         server.wait_for("connection closed")
         self.assertEqual(self.received(), SENT)
         self.assertIn("   1  été ça\n", server.out)
@@ -70,7 +80,8 @@ class Send(unittest.TestCase):
         server = self.server("--pty")
         self.assertTrue(server.line.startswith("/dev/pts/"), server.line)
         status, _, err = self.send(server.line, "--speed", "1200")
-        self.assertEqual((status, err), (0, "1\n2\n3\n4\n"))
+        self.assertEqual(status, 0, err)
+        self.assert_progress(err, "envoyé")
         server.wait_for("connection closed")
         self.assertEqual(self.received(), SENT)
 
@@ -118,7 +129,9 @@ class Send(unittest.TestCase):
         status, _, err = self.send(server.line, "--wait", "1")
         self.assertEqual(status, 5, err)
         self.assertGreaterEqual(time.monotonic() - start, 1.0)
-        self.assertEqual(err, "quendar : pas d'autorisation d'émettre du serveur en 1 s.\n")
+        message, log = err.splitlines()
+        self.assertEqual(message, "quendar : pas d'autorisation d'émettre du serveur en 1 s.")
+        self.assertRegex(log, r"\t0 parties\t0 octets\t\d+,\d s\tpas de « # » du serveur en 1 s$")
         server.wait_for("connection closed: 0 bytes")
 
     def test_a_server_that_hangs_up_mid_text(self):
@@ -126,7 +139,8 @@ class Send(unittest.TestCase):
         server = self.server("--hang-up-after", "3")
         status, _, err = self.send(server.line, "--speed", "1200", name="LONG.ZRT")
         self.assertEqual(status, 6, err)
-        self.assertTrue(err.endswith("quendar : La liaison avec le serveur a été coupée.\n"), err)
+        self.assertIn("quendar : La liaison avec le serveur a été coupée.\n", err)
+        self.assertRegex(err.splitlines()[-1], r"\tliaison perdue à la ligne \d+$")
         server.wait_for("hanging up after 3 lines")
 
     def test_sigterm_during_the_sending_closes_the_port(self):
