@@ -98,7 +98,8 @@ int RunPreview(const StreamOptions& options) {
     const PageStream stream = StreamOf((page - 1) * perPage + 1, page * perPage);
     serial::VideotexScreen screen;
     serial::TakeVideotex(screen, stream.Bytes);
-    pc::WriteStandardOutput(framed ? FramedPage(page, stream, screen) : PlainPage(page, screen));
+    if (framed) pc::WriteStandardOutputText(FramedPage(page, stream, screen));
+    else pc::WriteStandardOutput(PlainPage(page, screen));
     if (screen.LastDrawnRow > VideotexRows) FlagLongPage(page, screen.LastDrawnRow);
   }
   return SendDone;

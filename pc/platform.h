@@ -65,6 +65,8 @@ class Platform {
   virtual std::string SerialLineRefusal(int /*comNumber*/) { return {}; }
   // Standard output, bytes as they come, and whether it is a terminal.
   virtual void WriteOutput(std::string_view /*bytes*/) {}
+  // UTF-8 text for the terminal on standard output, in its character set.
+  virtual void WriteOutputText(std::string_view utf8) { WriteOutput(utf8); }
   virtual bool OutputIsDevice() const { return false; }
   // Standard error, UTF-8 text (the Linux side's own words, file paths).
   virtual void WriteErrorUtf8(std::string_view /*text*/) {}

@@ -7,6 +7,8 @@ namespace pc {
 
 void WriteStandardOutput(std::string_view bytes) { Current().Host.WriteOutput(bytes); }
 
+void WriteStandardOutputText(std::string_view utf8) { Current().Host.WriteOutputText(utf8); }
+
 bool StandardOutputIsDevice() { return Current().Host.OutputIsDevice(); }
 
 }  // namespace pc

@@ -8,6 +8,8 @@
 namespace pc {
 
 void WriteStandardOutput(std::string_view bytes);
+// UTF-8 text for a terminal, which gets it in its own character set.
+void WriteStandardOutputText(std::string_view utf8);
 bool StandardOutputIsDevice();
 
 }  // namespace pc

@@ -97,6 +97,8 @@ void HeadlessPlatform::WriteErrorUtf8(std::string_view text) { WriteAll(STDERR_F
 
 void HeadlessPlatform::WriteOutput(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); }
 
+void HeadlessPlatform::WriteOutputText(std::string_view utf8) { WriteAll(STDOUT_FILENO, TerminalText(utf8, Chars)); }
+
 bool HeadlessPlatform::OutputIsDevice() const { return ::isatty(STDOUT_FILENO) == 1; }
 
 pc::DateTime HeadlessPlatform::LocalDateTime() {

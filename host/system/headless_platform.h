@@ -46,6 +46,7 @@ class HeadlessPlatform : public pc::Platform {
   bool ErrorIsDevice() const override;
   void WriteErrorUtf8(std::string_view text) override;
   void WriteOutput(std::string_view bytes) override;
+  void WriteOutputText(std::string_view utf8) override;
   bool OutputIsDevice() const override;
   pc::DateTime LocalDateTime() override;
   std::string SerialLineWiring(int comNumber) override;
