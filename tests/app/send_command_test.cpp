@@ -139,7 +139,10 @@ TEST_P(SendCommandFailures, EachFailureHasItsStatusAndItsWords) {
   }
   const std::uint64_t start = t.Platform.Clock;
   EXPECT_EQ(app::RunSend(options), c.Status);
-  EXPECT_EQ(t.Platform.StandardError.substr(t.Platform.StandardError.rfind("quendar : ")), "quendar : " + c.Said + "\n");
+  // A sending that began ends with its line of the log, after the message.
+  const std::string logged = t.Platform.LogLines.empty() ? "" : t.Platform.LogLines[0];
+  EXPECT_TRUE(t.Platform.StandardError.ends_with("quendar : " + c.Said + "\n" + logged)) << t.Platform.StandardError;
+  EXPECT_EQ(t.Platform.LogLines.size(), c.Status == app::SendFileRefused || c.Status == app::SendUsage ? 0u : 1u);
   ExpectPortClosed();
   if (name == "NoGoAhead") {
     EXPECT_EQ(t.Platform.Clock - start, 2000u) << "the wait given, no more";
