@@ -25,11 +25,11 @@ namespace {
 constexpr int StopSignals[] = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
                                SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,  SIGIO,   SIGSTKFLT};
 
-bool InstallStopSignals(SignalPipe& signals) {
+bool InstallStopSignals() {
   for (int signal : StopSignals)
-    if (!signals.Install({signal})) return false;
+    if (!signal_pipe::Install({signal})) return false;
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
-    if (!signals.Install({signal})) return false;
+    if (!signal_pipe::Install({signal})) return false;
   return true;
 }
 
@@ -43,15 +43,15 @@ std::string HomeDirectory() {
 HeadlessPlatform::HeadlessPlatform(std::string directory) : Disk(std::move(directory), HomeDirectory()) {}
 
 bool HeadlessPlatform::CatchSignals(std::initializer_list<int> more, std::string& error) {
-  if (!InstallStopSignals(Signals) || (more.size() != 0 && !Signals.Install(more))) {
+  if (!InstallStopSignals() || (more.size() != 0 && !signal_pipe::Install(more))) {
     error = "impossible d'intercepter les signaux";
     return false;
   }
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
-  Loop.Watch(Signals.Fd(), [this] {
+  Loop.Watch(signal_pipe::Fd(), [this] {
     if (!Waiting) return;
-    for (int signal : Signals.Take()) HandleSignal(*Waiting, signal);
+    for (int signal : signal_pipe::Take()) HandleSignal(*Waiting, signal);
   });
   return true;
 }

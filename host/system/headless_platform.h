@@ -70,7 +70,6 @@ class HeadlessPlatform : public pc::Platform {
   // character.
   static constexpr std::uint64_t DeviceSlack = 20;
 
-  SignalPipe Signals;
   LinuxFiles Disk;
 };
 

@@ -152,7 +152,9 @@ std::optional<std::uint8_t> ConsoleShiftKeys::Held() {
   return static_cast<std::uint8_t>(state);
 }
 
-bool Terminal::Open(bool mouse, std::string& error) {
+namespace tty {
+
+bool Open(bool mouse, std::string& error) {
   if (!FullScreen(error)) return false;
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
     error = "QUENDAR fonctionne dans un terminal : l'entr\xC3\xA9" "e et la sortie standard doivent en \xC3\xAAtre un.";
@@ -172,20 +174,20 @@ bool Terminal::Open(bool mouse, std::string& error) {
   return true;
 }
 
-void Terminal::Close() {
+void Close() {
   KeptOpen = false;
   Restore(true);
 }
 
-void Terminal::Suspend() { Restore(false); }
+void Suspend() { Restore(false); }
 
-void Terminal::Resume() {
+void Resume() {
   if (!KeptOpen) return;
   Taken = 1;
   ApplyModes(MouseWanted);
 }
 
-void Terminal::AskForSize(int columns, int rows, int waitMs) {
+void AskForSize(int columns, int rows, int waitMs) {
   int oldColumns = 0, oldRows = 0;
   if (!Size(oldColumns, oldRows) || (oldColumns >= columns && oldRows >= rows)) return;
   const std::string ask = "\x1b[8;" + std::to_string(std::max(rows, oldRows)) + ";" +
@@ -205,10 +207,9 @@ void Terminal::AskForSize(int columns, int rows, int waitMs) {
   SizeBackLength = back.copy(SizeBackSequence, sizeof SizeBackSequence);
 }
 
-void Terminal::BeforeFatalEnd(void (*handler)()) { FatalEndHandler = handler; }
+void BeforeFatalEnd(void (*handler)()) { FatalEndHandler = handler; }
 
-
-std::string Terminal::ReadAvailable() {
+std::string ReadAvailable() {
   std::string bytes;
   char buffer[4096];
   // A wake-up takes a few buffers at most: a flood (a huge paste) waits in
@@ -225,20 +226,22 @@ std::string Terminal::ReadAvailable() {
   return bytes;
 }
 
-bool Terminal::HungUp() const {
+bool HungUp() {
   pollfd in{STDIN_FILENO, POLLIN, 0};
   return ::poll(&in, 1, 0) > 0 && (in.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
-void Terminal::Write(std::string_view bytes) { WriteAll(bytes.data(), bytes.size()); }
+void Write(std::string_view bytes) { WriteAll(bytes.data(), bytes.size()); }
 
-bool Terminal::Size(int& columns, int& rows) const {
+bool Size(int& columns, int& rows) {
   winsize size{};
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return false;
   columns = size.ws_col;
   rows = size.ws_row;
   return true;
 }
+
+}  // namespace tty
 
 namespace {
 
