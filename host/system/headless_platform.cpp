@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include "host/terminal/cp437.h"
 #include "host/lines/serial_device.h"
 #include "host/lines/serial_lines.h"
+#include "host/system/write_all.h"
 #include "pc/exit_chain.h"
 #include "pc/machine.h"
 
@@ -88,13 +88,8 @@ void HeadlessPlatform::WriteError(std::string_view text) {
       AppendUtf8(utf8, Cp437ToUnicode(byte));
     }
   }
-  const std::string out = TerminalText(utf8, Chars);
-  for (std::size_t done = 0; done < out.size();) {
-    const long written = ::write(STDERR_FILENO, out.data() + done, out.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;  // nobody reads standard error: nothing to tell
-    done += static_cast<std::size_t>(written);
-  }
+  // Nobody reads standard error when it fails: nothing to tell.
+  WriteAll(STDERR_FILENO, TerminalText(utf8, Chars));
 }
 
 bool HeadlessPlatform::ErrorIsDevice() const { return ::isatty(STDERR_FILENO) == 1; }

@@ -18,6 +18,7 @@
 
 #include "host/terminal/cp437.h"
 #include "host/terminal/terminfo.h"
+#include "host/system/write_all.h"
 
 namespace host {
 namespace {
@@ -41,27 +42,12 @@ constexpr const char* LeaveMouse = "\x1b[?1006l\x1b[?1003l";
 // attributes and character set reset, the normal screen again.
 constexpr const char* LeaveModes = "\x1b[0 q\x1b[?2004l\x1b[?7h\x1b[0m\x1b(B\x1b[?25h\x1b[?1049l";
 
-void WriteAll(const char* data, std::size_t length) {
-  while (length > 0) {
-    ssize_t n = ::write(STDOUT_FILENO, data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {  // the terminal is slow: wait for room
-      pollfd out{STDOUT_FILENO, POLLOUT, 0};
-      ::poll(&out, 1, -1);
-      continue;
-    }
-    if (n <= 0) return;  // the terminal is gone
-    data += n;
-    length -= static_cast<std::size_t>(n);
-  }
-}
-
 // The modes as they were found; for good, the window's size too.
 void Restore(bool forGood) {
   if (!Taken) return;
   Taken = 0;
-  WriteAll(RestoreSequence, RestoreLength);
-  if (forGood) WriteAll(SizeBackSequence, SizeBackLength);
+  WriteAll(STDOUT_FILENO, {RestoreSequence, RestoreLength});
+  if (forGood) WriteAll(STDOUT_FILENO, {SizeBackSequence, SizeBackLength});
   ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &SavedTermios);
 }
 
@@ -116,8 +102,8 @@ void ApplyModes(bool mouse) {
   // VMIN and VTIME 0 read without blocking; O_NONBLOCK would stay on the
   // shell's terminal after a kill -9.
   ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
-  WriteAll(EnterModes, std::strlen(EnterModes));
-  if (mouse) WriteAll(EnterMouse, std::strlen(EnterMouse));
+  WriteAll(STDOUT_FILENO, EnterModes);
+  if (mouse) WriteAll(STDOUT_FILENO, EnterMouse);
 }
 
 bool MouseWanted = false;
@@ -231,7 +217,7 @@ bool HungUp() {
   return ::poll(&in, 1, 0) > 0 && (in.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
-void Write(std::string_view bytes) { WriteAll(bytes.data(), bytes.size()); }
+void Write(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); }
 
 bool Size(int& columns, int& rows) {
   winsize size{};
