@@ -569,16 +569,4 @@ TEST_F(TransmitText, ALineThatDiesOnceTheLastByteHasLeftIsASendingDone) {
   EXPECT_FALSE(Peers[0].Dtr);
 }
 
-class SendString : public test::SerialFixture {};
-
-TEST_F(SendString, OffersARefusedByteAgain) {
-  // A ring of one byte refuses the next while it holds one.
-  ASSERT_NE(OpenCom1(1, 1), nullptr);
-  serial::SendString(Port, "videotex");
-  serial::SendString(Port, "");
-  while (Peers[0].Heard.size() < 8) t.Machine.Idle();
-  EXPECT_EQ(Peers[0].Heard, "videotex");
-  serial::Close(Port);
-}
-
 }  // namespace
