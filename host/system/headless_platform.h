@@ -58,10 +58,10 @@ class HeadlessPlatform : public pc::Platform {
   // The terminal's character set, in which every message is written.
   const Charset Chars = TerminalCharset();
   EventLoop Loop;
-  SerialLines Lines{Loop};
+  SerialLines Lines{Loop};  // with the reason of each port that did not open
   // Time the process spent stopped, which the PC's clock leaves out: a
   // line then goes on at its pace instead of catching up in one burst.
-  std::uint64_t StoppedMs = 0;  // with the reason of each port that did not open
+  std::uint64_t StoppedMs = 0;
   pc::Machine* Waiting = nullptr;  // the machine in Wait, whose input the loop's handlers take
 
  private:
