@@ -125,8 +125,7 @@ void Move(std::uint8_t key, Place& at) {
   }
 }
 
-}  // namespace
-
+// Draws the labels and the texts of page (from 1).
 void DisplayPage(int page) {
   pc::SetForeground(screen::Yellow);
   pc::SetBackground(screen::Brown);
@@ -149,6 +148,8 @@ void DisplayPage(int page) {
       screen::ScreenWrite(TextColumn, row, bandAttr, std::string_view(TextLines[line]).substr(0, LineLengths[position]));
   }
 }
+
+}  // namespace
 
 void EditText() {
   screen::DrawHeader("SAISIE DU TEXTE");
