@@ -441,6 +441,13 @@ def parse_sgr_row(line, width):
     return cells[:width]
 
 
+def run_tests():
+    """unittest's main on the tests named after the binary and its folder
+    ("Class.test_name"), all of them when none is."""
+    import unittest
+    unittest.main(module="__main__", argv=[sys.argv[0], *sys.argv[3:]])
+
+
 def main_args():
     if len(sys.argv) < 2:
         raise SystemExit("usage: test_x.py QUENDAR_BINARY [BIN_DIR]")

@@ -13,7 +13,7 @@ import tempfile
 import threading
 import unittest
 
-from quendar_tmux import Quendar, main_args
+from quendar_tmux import Quendar, main_args, run_tests
 from stand_in_server import StandInServer
 
 BINARY, _ = main_args()
@@ -177,4 +177,4 @@ class Road(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0]])
+    run_tests()

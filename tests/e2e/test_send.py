@@ -10,7 +10,7 @@ import tempfile
 import time
 import unittest
 
-from quendar_tmux import Quendar, main_args
+from quendar_tmux import Quendar, main_args, run_tests
 from stand_in_server import StandInServer, free_port
 
 BINARY = os.path.abspath(main_args()[0])
@@ -143,4 +143,4 @@ class Send(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0]])
+    run_tests()

@@ -7,7 +7,7 @@ import sys
 import tempfile
 import unittest
 
-from quendar_tmux import Quendar, main_args
+from quendar_tmux import Quendar, main_args, run_tests
 from stand_in_server import StandInServer, free_port
 
 BINARY, _ = main_args()
@@ -76,4 +76,4 @@ class Transmission(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0]])
+    run_tests()
