@@ -155,7 +155,7 @@ class Road(unittest.TestCase):
                 self.addCleanup(server.close)
                 q = self.start({"QUENDAR_COM1": server.line})
                 self.load(q, "long")
-                q.transmit("1200", "100")
+                q.transmit("4800", "100")
                 q.wait_for("Envoi ligne")
                 q.signal(signum)
                 self.assertEqual(q.exit_status(), 128 + signum)

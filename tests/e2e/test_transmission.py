@@ -57,7 +57,7 @@ class Transmission(unittest.TestCase):
         self.addCleanup(server.close)
         q = self.start(server.line)
         q.define_and_type("Un texte")
-        q.transmit("1200", "100")
+        q.transmit("4800", "100")
         server.wait_for("hanging up after 3 lines")
         q.wait_for("Transmission interrompue", timeout=20)
         self.assertIn("La liaison avec le serveur a été coupée.", q.row(23))
