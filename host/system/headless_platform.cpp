@@ -12,6 +12,7 @@
 #include "host/terminal/cp437.h"
 #include "host/lines/serial_device.h"
 #include "host/lines/serial_lines.h"
+#include "host/system/signal_pipe.h"
 #include "host/system/write_all.h"
 #include "pc/exit_chain.h"
 #include "pc/machine.h"

@@ -18,7 +18,6 @@
 #include "host/system/event_loop.h"
 #include "host/system/linux_files.h"
 #include "host/lines/serial_lines.h"
-#include "host/system/signal_pipe.h"
 #include "pc/platform.h"
 
 namespace host {
