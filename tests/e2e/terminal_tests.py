@@ -30,8 +30,19 @@ def main():
     with open(sys.argv[1]) as f:
         module = ast.parse(f.read(), sys.argv[1])
     functions = {node.name: node for node in module.body if isinstance(node, ast.FunctionDef)}
-    for cls in (node for node in module.body if isinstance(node, ast.ClassDef)):
-        methods = {node.name: node for node in cls.body if isinstance(node, ast.FunctionDef)}
+    classes = {node.name: node for node in module.body if isinstance(node, ast.ClassDef)}
+
+    def methods_of(cls):
+        """Its methods, with those it inherits from classes of the module."""
+        methods = {}
+        for base in reversed(cls.bases):
+            if isinstance(base, ast.Name) and base.id in classes:
+                methods.update(methods_of(classes[base.id]))
+        methods.update({node.name: node for node in cls.body if isinstance(node, ast.FunctionDef)})
+        return methods
+
+    for cls in classes.values():
+        methods = methods_of(cls)
         cache = {}
 
         def drives(name, seen=()):
