@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +14,8 @@
 #include "host/lines/serial_device.h"
 #include "host/lines/serial_lines.h"
 #include "host/system/log_file.h"
+#include "host/system/signal_pipe.h"
+#include "host/system/write_all.h"
 #include "pc/exit_chain.h"
 #include "pc/machine.h"
 
@@ -27,11 +28,11 @@ namespace {
 constexpr int StopSignals[] = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
                                SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,  SIGIO,   SIGSTKFLT};
 
-bool InstallStopSignals(SignalPipe& signals) {
+bool InstallStopSignals() {
   for (int signal : StopSignals)
-    if (!signals.Install({signal})) return false;
+    if (!signal_pipe::Install({signal})) return false;
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
-    if (!signals.Install({signal})) return false;
+    if (!signal_pipe::Install({signal})) return false;
   return true;
 }
 
@@ -45,15 +46,15 @@ std::string HomeDirectory() {
 HeadlessPlatform::HeadlessPlatform(std::string directory) : Disk(std::move(directory), HomeDirectory()) {}
 
 bool HeadlessPlatform::CatchSignals(std::initializer_list<int> more, std::string& error) {
-  if (!InstallStopSignals(Signals) || (more.size() != 0 && !Signals.Install(more))) {
+  if (!InstallStopSignals() || (more.size() != 0 && !signal_pipe::Install(more))) {
     error = "impossible d'intercepter les signaux";
     return false;
   }
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
-  Loop.Watch(Signals.Fd(), [this] {
+  Loop.Watch(signal_pipe::Fd(), [this] {
     if (!Waiting) return;
-    for (int signal : Signals.Take()) HandleSignal(*Waiting, signal);
+    for (int signal : signal_pipe::Take()) HandleSignal(*Waiting, signal);
   });
   return true;
 }
@@ -79,20 +80,7 @@ std::unique_ptr<pc::SerialLine> HeadlessPlatform::OpenSerialLine(int comNumber) 
   return line;
 }
 
-namespace {
-
-// All of bytes to fd, as far as whoever reads it takes them.
-void WriteAll(int fd, std::string_view bytes) {
-  for (std::size_t done = 0; done < bytes.size();) {
-    const long written = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;  // nobody reads it: nothing to tell
-    done += static_cast<std::size_t>(written);
-  }
-}
-
-}  // namespace
-
+// Standard output and error, when they fail, have nobody to tell.
 void HeadlessPlatform::WriteErrorUtf8(std::string_view text) { WriteAll(STDERR_FILENO, TerminalText(text, Chars)); }
 
 void HeadlessPlatform::WriteOutput(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); }
@@ -130,6 +118,7 @@ void HeadlessPlatform::WriteError(std::string_view text) {
       AppendUtf8(utf8, Cp437ToUnicode(byte));
     }
   }
+  // Nobody reads standard error when it fails: nothing to tell.
   WriteAll(STDERR_FILENO, TerminalText(utf8, Chars));
 }
 

@@ -4,13 +4,12 @@
 40-column videotex screen, the log keeps one line a sending, and
 quendar-server --videotex shows a sending on its screen."""
 import os
-import sys
 import subprocess
 import tempfile
 import unittest
 
 import quendar_tmux
-from quendar_tmux import main_args
+from quendar_tmux import main_args, run_tests
 from stand_in_server import SERVER, StandInServer, free_port
 
 BINARY = os.path.abspath(main_args()[0])
@@ -113,4 +112,4 @@ class Videotex(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0]])
+    run_tests()
