@@ -13,8 +13,8 @@ struct StreamOptions {
   int Lines = 0;  // as --send takes it; 0: the whole text
 };
 
-// Both return 0 once the file is read, else --send's status for a refused
-// file. They run on the current machine, its disk the file's folder.
+// 0 once the file is read, else --send's status for a refused file (--preview
+// answers alike). It runs on the current machine, its disk the file's folder.
 int RunWire(const StreamOptions& options);
 
 }  // namespace app
