@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // What the shell asked for: the full screen (no argument), the help, the
-// version, the state of the ports, or a sending without the screen. Long
-// options as Linux tools have them; every message in French. The texts go
+// version, the state of the ports, or a sending without the screen. Options
+// as getopt_long reads them (app/option_reader.h); every message in French. The texts go
 // to the standard streams of a Linux terminal, so they are UTF-8, not code
 // page 437.
 #include <cstddef>
@@ -31,7 +31,7 @@ Command ParseCommandLine(std::span<const std::string_view> arguments);
 // The synopsis, shown after a wrong command line.
 std::string_view UsageText();
 // The whole help of --help.
-std::string_view HelpText();
+std::string HelpText();
 // The line of --ports for one COM port; reason, for a port that does not
 // open, is its wiring and why ("/dev/ttyS0 : Permission non accordée").
 // The wirings of the lines are padded to wiringWidth (the longest of them),

@@ -23,17 +23,6 @@ int Fail(int status, std::string_view message) {
   return status;
 }
 
-// What is wrong with options the dialog's fields would not take; empty
-// when nothing is.
-std::string_view CheckOptions(const SendOptions& options) {
-  if (options.File.empty()) return "--send attend le nom d'un fichier .ZRT.";
-  if (options.Port < 1 || options.Port > 4) return "--port attend un num\x82ro de port de 1 \x85 4.";
-  if (options.Speed < 1200 || options.Speed > 4800) return "--speed attend une vitesse de 1200 \x85 4800.";
-  if (options.Lines < 0 || options.Lines > document::MaxLines) return "--lines attend un nombre de lignes de 1 \x85 600.";
-  if (options.WaitSeconds < 0) return "--wait attend un nombre de secondes.";
-  return {};
-}
-
 // The name as the load dialog makes it: the file's own name (its folder is
 // the disk's), ".ZRT" added when it has no extension. A name that DOS would
 // cut to 8 + 3 characters is refused rather than taken for another file.
@@ -104,7 +93,6 @@ int Outcome(serial::SendEnd end, const SendOptions& options) {
 }  // namespace
 
 int RunSend(const SendOptions& options) {
-  if (const std::string_view problem = CheckOptions(options); !problem.empty()) return Fail(SendUsage, problem);
   if (const int status = LoadText(options.File); status != SendDone) return status;
   serial::SendRequest request;
   request.PortNumber = static_cast<std::uint8_t>(options.Port);

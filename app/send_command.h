@@ -28,6 +28,7 @@ enum SendStatus : int {
 // transmission dialog does, shows the progress on standard error; returns
 // the exit status. It runs on the current machine, whose platform has no
 // terminal, once the modules have started; the file's folder is its disk.
+// The options are as the command line gives them, within their limits.
 int RunSend(const SendOptions& options);
 
 }  // namespace app

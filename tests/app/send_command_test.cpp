@@ -115,8 +115,6 @@ TEST_P(SendCommandFailures, EachFailureHasItsStatusAndItsWords) {
   if (name == "MissingFile") options.File = "AUTRE.ZRT";
   if (name == "TooManyLinesAPage") options.File = "GRAND";
   if (name == "LongName") options.File = "un-nom-long.zrt";
-  if (name == "BadPort") options.Port = 5;
-  if (name == "BadLines") options.Lines = 601;
   if (name == "PortAbsent") Peers[1].Refuse = true, options.Port = 2;
   if (name == "NoGoAhead") options.WaitSeconds = 2;
   if (name == "LineLost") {
@@ -146,8 +144,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "GRAND a plus de 20 lignes par page : il n'est pas charg\x82."},
         FailureCase{"LongName", app::SendFileRefused,
                     "un-nom-long.zrt : nom de fichier DOS attendu (8 + 3 caract\x8Ares)."},
-        FailureCase{"BadPort", app::SendUsage, "--port attend un num\x82ro de port de 1 \x85 4."},
-        FailureCase{"BadLines", app::SendUsage, "--lines attend un nombre de lignes de 1 \x85 600."},
         FailureCase{"PortAbsent", app::SendPortAbsent,
                     "QUENDAR n'arrive pas \x85 \x82tablir la communication sur COM2."},
         FailureCase{"NoGoAhead", app::SendNoGoAhead, "pas d'autorisation d'\x82mettre du serveur en 2 s."},
