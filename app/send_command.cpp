@@ -7,7 +7,6 @@
 
 #include "document/text_file.h"
 #include "document/text_store.h"
-#include "pc/dos_files.h"
 #include "pc/standard_error.h"
 #include "screen/strings.h"
 #include "serial/transmission.h"
@@ -15,45 +14,11 @@
 namespace app {
 namespace {
 
-constexpr std::string_view Extension = ".ZRT";
 constexpr int BarWidth = 30;
 
 int Fail(int status, std::string_view message) {
   pc::WriteStandardError("quendar : " + std::string(message) + "\n");
   return status;
-}
-
-// The name as the load dialog makes it: the file's own name (its folder is
-// the disk's), ".ZRT" added when it has no extension. A name that DOS would
-// cut to 8 + 3 characters is refused rather than taken for another file.
-std::string DosFileName(const std::string& path) {
-  std::string name = path.substr(path.rfind('/') + 1);
-  if (name.find('.') == std::string::npos) name += Extension;
-  const std::optional<std::string> dos = pc::DosName(name);
-  return dos && dos->size() == name.size() ? name : std::string();
-}
-
-// Puts the file into the text store by the load dialog's rules; a status
-// other than SendDone when it cannot.
-int LoadText(const std::string& path) {
-  const std::string name = DosFileName(path);
-  if (name.empty()) return Fail(SendFileRefused, path + " : nom de fichier DOS attendu (8 + 3 caract\x8Ares).");
-  pc::FileHandle file = 0;
-  if (const int error = pc::OpenFile(name, file))
-    return Fail(SendFileRefused, "Le programme ne parvient pas \x85 trouver le fichier " + path + " (Erreur E/S #" +
-                                     screen::NumberToText(error) + ").");
-  static document::TextImage image;
-  image = document::TextImage{};
-  if (const int error = document::ReadAndClose(file, image))
-    return Fail(SendFileRefused, "Le programme ne parvient pas \x85 lire le fichier " + path + " (Erreur E/S #" +
-                                     screen::NumberToText(error) + ").");
-  if (image.LinesPerPage > document::MaxLinesPerPage)
-    return Fail(SendFileRefused, path + " a plus de 20 lignes par page : il n'est pas charg\x82.");
-  if (image.LinesPerPage == 0) return Fail(SendFileRefused, path + " ne d\x82" "finit aucun texte.");
-  document::ResetText();
-  document::TakeImage(image);
-  document::MarkTextKept();
-  return SendDone;
 }
 
 // Progress on standard error: a bar redrawn in place on a terminal, else a
@@ -92,8 +57,18 @@ int Outcome(serial::SendEnd end, const SendOptions& options) {
 
 }  // namespace
 
+int LoadNamedText(std::string_view path) {
+  const std::string name = document::CommandLinePath(path);
+  const document::TextFileOutcome outcome = document::LoadTextFile(name, document::TextFileReader::CommandLine);
+  if (outcome.End == document::TextFileEnd::Loaded) return SendDone;
+  pc::WriteStandardError("quendar : ");
+  pc::WriteStandardErrorAsGiven(name);
+  pc::WriteStandardError(" : " + document::TextFileWords(outcome) + ".\n");
+  return SendFileRefused;
+}
+
 int RunSend(const SendOptions& options) {
-  if (const int status = LoadText(options.File); status != SendDone) return status;
+  if (const int status = LoadNamedText(options.File); status != SendDone) return status;
   serial::SendRequest request;
   request.PortNumber = static_cast<std::uint8_t>(options.Port);
   request.Speed = static_cast<std::uint16_t>(options.Speed);

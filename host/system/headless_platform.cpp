@@ -88,9 +88,12 @@ void HeadlessPlatform::WriteError(std::string_view text) {
       AppendUtf8(utf8, Cp437ToUnicode(byte));
     }
   }
-  const std::string out = TerminalText(utf8, Chars);
-  for (std::size_t done = 0; done < out.size();) {
-    const long written = ::write(STDERR_FILENO, out.data() + done, out.size() - done);
+  WriteErrorAsGiven(TerminalText(utf8, Chars));
+}
+
+void HeadlessPlatform::WriteErrorAsGiven(std::string_view text) {
+  for (std::size_t done = 0; done < text.size();) {
+    const long written = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return;  // nobody reads standard error: nothing to tell
     done += static_cast<std::size_t>(written);

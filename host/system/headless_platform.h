@@ -43,6 +43,7 @@ class HeadlessPlatform : public pc::Platform {
   std::unique_ptr<pc::SerialLine> OpenSerialLine(int comNumber) override;
   pc::FileSystem& Files() override { return Disk; }
   void WriteError(std::string_view text) override;
+  void WriteErrorAsGiven(std::string_view text) override;
   bool ErrorIsDevice() const override;
 
  protected:

@@ -96,12 +96,28 @@ class Send(unittest.TestCase):
         q.back_on("TRANSMISSION")
         self.assertEqual(self.received(), by_command)
 
+    def test_any_path_names_the_file(self):
+        """A relative path with a folder, an accent and a space, from another
+        working directory; ".ZRT" added to the name without extension."""
+        os.makedirs(os.path.join(self.dir, "textes", "déjà vus"))
+        self.put(os.path.join("textes", "déjà vus", "été 1.ZRT"), ESSAI)
+        os.makedirs(os.path.join(self.dir, "ailleurs"))
+        server = self.server()
+        proc = subprocess.run([BINARY, "--se", "../textes/déjà vus/été 1", "--port=1", "--speed", "4800"],
+                              env={**os.environ, "QUENDAR_COM1": server.line}, stdin=subprocess.DEVNULL,
+                              capture_output=True, cwd=os.path.join(self.dir, "ailleurs"), timeout=120)
+        self.assertEqual(proc.returncode, 0, proc.stderr.decode())
+        server.wait_for("connection closed")
+        self.assertEqual(self.received(), SENT)
+
     def test_each_failure_has_its_status(self):
         self.put("GRAND.ZRT", b"21\r\n")
+        self.put("LINUX.ZRT", ESSAI.replace(b"\r", b""))
         refused = f"tcp:127.0.0.1:{free_port()}"
         cases = [
-            ("no file", refused, ["--speed", "1200"], "AUTRE.ZRT", 3, "Erreur E/S #2"),
+            ("no file", refused, ["--speed", "1200"], "AUTRE.ZRT", 3, "AUTRE.ZRT : fichier introuvable.\n"),
             ("too many lines a page", refused, [], "GRAND.ZRT", 3, "plus de 20 lignes par page"),
+            ("lines ended by LF alone", refused, [], "LINUX.ZRT", 3, "LF seul"),
             ("refused connection", refused, [], "ESSAI.ZRT", 4,
              "QUENDAR n'arrive pas à établir la communication sur COM1."),
             ("bad port", refused, ["--port", "7"], "ESSAI.ZRT", 2, "--port attend"),
