@@ -2,9 +2,6 @@
 #include "app/command_line.h"
 
 #include <algorithm>
-#include <optional>
-#include <utility>
-#include <vector>
 
 #include "app/option_reader.h"
 
@@ -63,25 +60,10 @@ constexpr std::string_view HelpTail =
     "\n"
     "Voir aussi quendar(1) et quendar-server(1).\n";
 
-constexpr unsigned Bit(CommandKind kind) { return 1u << static_cast<unsigned>(kind); }
-constexpr unsigned Sending = Bit(CommandKind::Send);
+constexpr unsigned Sending = ActionBit(CommandKind::Send);
 
-// One option of the command line: what it is called, what it asks for or
-// tunes, the values it takes and its line of --help. A new option is a
-// new row.
-struct Row {
-  OptionName Name;
-  std::string_view ValueName{};              // in --help and in "demande aussi"
-  CommandKind Action = CommandKind::Screen;  // the action it asks for; Screen for an option that tunes one
-  unsigned With = 0;                         // the actions it tunes
-  unsigned Needed = 0;                       // the actions that cannot go without it
-  NumberRange Range{};                       // for a number
-  void (*Number)(Command&, int) = nullptr;
-  std::string_view Wording{};                // for a text, which may not be empty: "un nom de fichier"
-  void (*Text)(Command&, std::string_view) = nullptr;
-  std::string_view Help{};                   // its lines after the first begin at the help's column
-};
-
+// The options, one row each; their order is that of --help.
+using Row = OptionRow<Command, CommandKind>;
 constexpr Row Rows[] = {
     {.Name = {"help", 'h'}, .Action = CommandKind::Help, .Help = "affiche cette aide"},
     {.Name = {"version", 'V'}, .Action = CommandKind::Version, .Help = "affiche le nom et la version"},
@@ -119,86 +101,13 @@ constexpr Row Rows[] = {
      .Help = "attente maximale du « # » du serveur (60 par défaut)"},
 };
 
-constexpr std::size_t HelpColumn = 24;
-
-// "  -h, --help            affiche cette aide", and its other lines.
-std::string HelpLine(const Row& row) {
-  std::string line = row.Name.Short ? std::string("  -") + row.Name.Short + ", " : std::string(6, ' ');
-  line += Dashed(row.Name.Long);
-  if (!row.ValueName.empty()) line += " " + std::string(row.ValueName);
-  line.append(line.size() + 2 <= HelpColumn ? HelpColumn - line.size() : 2, ' ');
-  for (const char c : row.Help) line += c == '\n' ? "\n" + std::string(HelpColumn, ' ') : std::string(1, c);
-  return line + "\n";
-}
-
-std::string ActionNames(unsigned actions) {
-  std::vector<std::string> names;
-  for (const Row& row : Rows)
-    if (row.Action != CommandKind::Screen && (actions & Bit(row.Action))) names.push_back(Dashed(row.Name.Long));
-  std::string list;
-  for (std::size_t i = 0; i < names.size(); ++i) list += (i == 0 ? "" : i + 1 == names.size() ? " ou " : ", ") + names[i];
-  return list;
-}
-
-// The value of a row into the command; false with the message in problem.
-bool Take(const Row& row, std::string_view value, Command& command, std::string& problem) {
-  const std::string name = Dashed(row.Name.Long);
-  if (row.Number) {
-    const std::optional<int> number = NumberIn(name, value, row.Range, problem);
-    if (number) row.Number(command, *number);
-    return number.has_value();
-  }
-  if (row.Text) {
-    if (value.empty()) {
-      problem = name + " attend " + std::string(row.Wording);
-      return false;
-    }
-    row.Text(command, value);
-  }
-  return true;
-}
-
-Command Wrong(std::string error) { return {CommandKind::Wrong, {}, std::move(error)}; }
-
-// Once every option is read: each option goes with the action, and the
-// action has what it needs.
-std::string CheckTogether(CommandKind action, const std::vector<std::size_t>& tuning) {
-  for (const std::size_t index : tuning)
-    if (!(Rows[index].With & Bit(action)))
-      return Dashed(Rows[index].Name.Long) + " ne va qu'avec " + ActionNames(Rows[index].With);
-  for (std::size_t index = 0; index < std::size(Rows); ++index) {
-    const Row& row = Rows[index];
-    if ((row.Needed & Bit(action)) && std::find(tuning.begin(), tuning.end(), index) == tuning.end())
-      return ActionNames(Bit(action)) + " demande aussi " + Dashed(row.Name.Long) + " " + std::string(row.ValueName);
-  }
-  return {};
-}
-
 }  // namespace
 
 Command ParseCommandLine(std::span<const std::string_view> arguments) {
-  std::vector<OptionName> names;
-  for (const Row& row : Rows) names.push_back(row.Name);
-  OptionReader reader(names, arguments);
   Command command;
-  std::optional<std::size_t> action;
-  std::vector<std::size_t> tuning;  // the options given that tune an action, each once
   std::string problem;
-  while (const std::optional<GivenOption> given = reader.Next()) {
-    const Row& row = Rows[given->Index];
-    if (row.Action == CommandKind::Screen) {
-      if (std::find(tuning.begin(), tuning.end(), given->Index) == tuning.end()) tuning.push_back(given->Index);
-    } else if (action && Rows[*action].Action != row.Action) {
-      return Wrong(Dashed(Rows[*action].Name.Long) + " et " + Dashed(row.Name.Long) +
-                   " ne vont pas ensemble : une seule action à la fois");
-    } else {
-      action = given->Index;
-    }
-    if (!Take(row, given->Value, command, problem)) return Wrong(problem);
-  }
-  if (!reader.Error().empty()) return Wrong(reader.Error());
-  command.Kind = action ? Rows[*action].Action : CommandKind::Screen;
-  if (const std::string mismatch = CheckTogether(command.Kind, tuning); !mismatch.empty()) return Wrong(mismatch);
+  command.Kind = ReadCommandLine<Command, CommandKind>(Rows, arguments, command, problem);
+  if (!problem.empty()) return {CommandKind::Wrong, {}, problem};
   return command;
 }
 
@@ -206,7 +115,7 @@ std::string_view UsageText() { return Usage; }
 
 std::string HelpText() {
   std::string help(HelpHead);
-  for (const Row& row : Rows) help += HelpLine(row);
+  for (const Row& row : Rows) help += HelpLine(row.Name, row.ValueName, row.Help);
   return help + std::string(HelpTail);
 }
 
@@ -218,12 +127,6 @@ std::string PortLine(int comNumber, std::string_view wiring, bool opens, std::st
   const std::string prefix = std::string(wiring) + " : ";
   if (reason.starts_with(prefix)) reason.remove_prefix(prefix.size());
   return line + "ne s'ouvre pas : " + std::string(reason) + "\n";
-}
-
-std::string VersionLine(std::string_view version, std::string_view gitDescription) {
-  std::string line = "quendar " + std::string(version);
-  if (!gitDescription.empty()) line += " (" + std::string(gitDescription) + ")";
-  return line + "\n";
 }
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/option_reader.h"
 #include "app/send_command.h"
 
 namespace app {
@@ -39,7 +40,5 @@ std::string HelpText();
 inline constexpr std::size_t PortWiringWidth = 17;  // the least, for the usual device names
 std::string PortLine(int comNumber, std::string_view wiring, bool opens, std::string_view reason,
                      std::size_t wiringWidth = PortWiringWidth);
-// The line of --version; gitDescription is empty when not built from a checkout.
-std::string VersionLine(std::string_view version, std::string_view gitDescription);
 
 }  // namespace app

@@ -78,12 +78,9 @@ std::optional<std::size_t> OptionReader::Match(std::string_view name) {
   }
   std::sort(candidates.begin(), candidates.end(),
             [this](std::size_t a, std::size_t b) { return Names[a].Long < Names[b].Long; });
-  std::string list;
-  for (std::size_t i = 0; i < candidates.size(); ++i) {
-    if (i > 0) list += i + 1 == candidates.size() ? " ou " : ", ";
-    list += Dashed(Names[candidates[i]].Long);
-  }
-  Refuse("l'abréviation " + Dashed(name) + " est ambiguë : " + list + " ?");
+  std::vector<std::string> listed;
+  for (const std::size_t index : candidates) listed.push_back(Dashed(Names[index].Long));
+  Refuse("l'abréviation " + Dashed(name) + " est ambiguë : " + Listed(listed) + " ?");
   return std::nullopt;
 }
 
@@ -105,6 +102,29 @@ std::optional<int> NumberIn(std::string_view option, std::string_view text, cons
   if (error == std::errc() && end == text.data() + text.size() && range.Has(value)) return value;
   problem = std::string(option) + " attend " + range.Words() + ", pas " + Quoted(text);
   return std::nullopt;
+}
+
+std::string VersionLine(std::string_view program, std::string_view version, std::string_view gitDescription) {
+  std::string line = std::string(program) + " " + std::string(version);
+  if (!gitDescription.empty()) line += " (" + std::string(gitDescription) + ")";
+  return line + "\n";
+}
+
+constexpr std::size_t HelpColumn = 24;
+
+std::string HelpLine(const OptionName& name, std::string_view valueName, std::string_view help) {
+  std::string line = name.Short ? std::string("  -") + name.Short + ", " : std::string(6, ' ');
+  line += Dashed(name.Long);
+  if (!valueName.empty()) line += " " + std::string(valueName);
+  line.append(line.size() + 2 <= HelpColumn ? HelpColumn - line.size() : 2, ' ');
+  for (const char c : help) line += c == '\n' ? "\n" + std::string(HelpColumn, ' ') : std::string(1, c);
+  return line + "\n";
+}
+
+std::string Listed(const std::vector<std::string>& names) {
+  std::string list;
+  for (std::size_t i = 0; i < names.size(); ++i) list += (i == 0 ? "" : i + 1 == names.size() ? " ou " : ", ") + names[i];
+  return list;
 }
 
 }  // namespace app

@@ -62,7 +62,7 @@ class Send(unittest.TestCase):
         server = self.server()
         status, out, err = self.send(server.line, "--speed", "4800")
         self.assertEqual((status, out, err), (0, "", "1\n2\n3\n4\n"))
-        server.wait_for("connection closed")
+        server.wait_for("connexion terminée")
         self.assertEqual(self.received(), SENT)
         self.assertIn("   1  été ça\n", server.out)
 
@@ -71,13 +71,13 @@ class Send(unittest.TestCase):
         self.assertTrue(server.line.startswith("/dev/pts/"), server.line)
         status, _, err = self.send(server.line, "--speed", "1200")
         self.assertEqual((status, err), (0, "1\n2\n3\n4\n"))
-        server.wait_for("connection closed")
+        server.wait_for("connexion terminée")
         self.assertEqual(self.received(), SENT)
 
     def test_what_the_dialog_sends_for_the_same_file(self):
         server = self.server()
         self.assertEqual(self.send(server.line, "--speed", "4800")[0], 0)
-        server.wait_for("connection closed")
+        server.wait_for("connexion terminée")
         by_command = self.received()
         server = self.server()
         q = Quendar(BINARY, workdir=self.dir, env={"QUENDAR_COM1": server.line}).start()
@@ -92,7 +92,7 @@ class Send(unittest.TestCase):
         q.wait_for("Chargement terminé.")
         q.wait_for("MENU:")
         q.transmit("4800")
-        server.wait_for("connection closed")
+        server.wait_for("connexion terminée")
         q.back_on("TRANSMISSION")
         self.assertEqual(self.received(), by_command)
 
@@ -107,7 +107,7 @@ class Send(unittest.TestCase):
                               env={**os.environ, "QUENDAR_COM1": server.line}, stdin=subprocess.DEVNULL,
                               capture_output=True, cwd=os.path.join(self.dir, "ailleurs"), timeout=120)
         self.assertEqual(proc.returncode, 0, proc.stderr.decode())
-        server.wait_for("connection closed")
+        server.wait_for("connexion terminée")
         self.assertEqual(self.received(), SENT)
 
     def test_each_failure_has_its_status(self):
@@ -135,7 +135,7 @@ class Send(unittest.TestCase):
         self.assertEqual(status, 5, err)
         self.assertGreaterEqual(time.monotonic() - start, 1.0)
         self.assertEqual(err, "quendar : pas d'autorisation d'émettre du serveur en 1 s.\n")
-        server.wait_for("connection closed: 0 bytes")
+        server.wait_for("connexion terminée : 0 octet,")
 
     def test_a_server_that_hangs_up_mid_text(self):
         self.put("LONG.ZRT", long_text(20))
@@ -143,7 +143,7 @@ class Send(unittest.TestCase):
         status, _, err = self.send(server.line, "--speed", "1200", name="LONG.ZRT")
         self.assertEqual(status, 6, err)
         self.assertTrue(err.endswith("quendar : La liaison avec le serveur a été coupée.\n"), err)
-        server.wait_for("hanging up after 3 lines")
+        server.wait_for("raccroché après 3 lignes")
 
     def test_sigterm_during_the_sending_closes_the_port(self):
         self.put("LONG.ZRT", long_text(20))
@@ -154,7 +154,7 @@ class Send(unittest.TestCase):
         proc.send_signal(signal.SIGTERM)
         _, err = proc.communicate(timeout=20)
         self.assertEqual(proc.returncode, 128 + signal.SIGTERM, err)
-        server.wait_for("connection closed")
+        server.wait_for("connexion terminée")
         self.assertLess(len(self.received()), 20 * 42)
 
 
