@@ -44,15 +44,16 @@ int Outcome(serial::SendEnd end, const SendOptions& options) {
   switch (end) {
     case serial::SendEnd::Sent: return SendDone;
     case serial::SendEnd::PortAbsent:
-      return Fail(SendPortAbsent, "QUENDAR n'arrive pas \x85 \x82tablir la communication sur COM" +
-                                      screen::NumberToText(options.Port) + ".");
+      return Fail(SendPortAbsent,
+                  "impossible d'\x82tablir la communication sur COM" + screen::NumberToText(options.Port) + ".");
     case serial::SendEnd::NoGoAhead:
-      return Fail(SendNoGoAhead, "pas d'autorisation d'\x82mettre du serveur en " +
+      return Fail(SendNoGoAhead, "le serveur n'a pas autoris\x82 l'envoi : aucun \xAE # \xAF en " +
                                      screen::NumberToText(options.WaitSeconds) + " s.");
-    case serial::SendEnd::LineLost: return Fail(SendLineLost, "La liaison avec le serveur a \x82t\x82 coup\x82" "e.");
+    case serial::SendEnd::LineLost:
+      return Fail(SendLineLost, "la liaison avec le serveur a \x82t\x82 coup\x82" "e pendant l'envoi.");
     case serial::SendEnd::Key: break;  // no key stops a sending without the screen
   }
-  return Fail(SendLineLost, "Transmission interrompue");
+  return Fail(SendLineLost, "envoi interrompu.");
 }
 
 }  // namespace

@@ -169,9 +169,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ReadFails", app::SendFileRefused,
                     "ESSAI.ZRT : lecture impossible : erreur mat\x82rielle ou du syst\x8Ame."},
         FailureCase{"PortAbsent", app::SendPortAbsent,
-                    "QUENDAR n'arrive pas \x85 \x82tablir la communication sur COM2."},
-        FailureCase{"NoGoAhead", app::SendNoGoAhead, "pas d'autorisation d'\x82mettre du serveur en 2 s."},
-        FailureCase{"LineLost", app::SendLineLost, "La liaison avec le serveur a \x82t\x82 coup\x82" "e."}),
+                    "impossible d'\x82tablir la communication sur COM2."},
+        FailureCase{"NoGoAhead", app::SendNoGoAhead,
+                    "le serveur n'a pas autoris\x82 l'envoi : aucun \xAE # \xAF en 2 s."},
+        FailureCase{"LineLost", app::SendLineLost,
+                    "la liaison avec le serveur a \x82t\x82 coup\x82" "e pendant l'envoi."}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.Name); });
 
 // Any path of the host as a shell passes it: folders, accents and spaces

@@ -119,7 +119,7 @@ class Send(unittest.TestCase):
             ("too many lines a page", refused, [], "GRAND.ZRT", 3, "plus de 20 lignes par page"),
             ("lines ended by LF alone", refused, [], "LINUX.ZRT", 3, "LF seul"),
             ("refused connection", refused, [], "ESSAI.ZRT", 4,
-             "QUENDAR n'arrive pas à établir la communication sur COM1."),
+             "impossible d'établir la communication sur COM1."),
             ("bad port", refused, ["--port", "7"], "ESSAI.ZRT", 2, "--port attend"),
         ]
         for what, line, args, name, status, said in cases:
@@ -134,7 +134,7 @@ class Send(unittest.TestCase):
         status, _, err = self.send(server.line, "--wait", "1")
         self.assertEqual(status, 5, err)
         self.assertGreaterEqual(time.monotonic() - start, 1.0)
-        self.assertEqual(err, "quendar : pas d'autorisation d'émettre du serveur en 1 s.\n")
+        self.assertEqual(err, "quendar : le serveur n'a pas autorisé l'envoi : aucun « # » en 1 s.\n")
         server.wait_for("connexion terminée : 0 octet,")
 
     def test_a_server_that_hangs_up_mid_text(self):
@@ -142,7 +142,7 @@ class Send(unittest.TestCase):
         server = self.server("--hang-up-after", "3")
         status, _, err = self.send(server.line, "--speed", "1200", name="LONG.ZRT")
         self.assertEqual(status, 6, err)
-        self.assertTrue(err.endswith("quendar : La liaison avec le serveur a été coupée.\n"), err)
+        self.assertTrue(err.endswith("quendar : la liaison avec le serveur a été coupée pendant l'envoi.\n"), err)
         server.wait_for("raccroché après 3 lignes")
 
     def test_sigterm_during_the_sending_closes_the_port(self):
