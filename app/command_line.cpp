@@ -24,9 +24,9 @@ constexpr std::string_view HelpHead =
 
 constexpr std::string_view HelpTail =
     "\n"
-    "Une option longue peut être abrégée tant que l'abréviation n'en désigne qu'une\n"
-    "(--vers pour --version) ; sa valeur suit un « = » ou vient en argument suivant.\n"
-    "Donnée deux fois, une option prend la dernière valeur.\n"
+    "Une option longue s'abrège à tout début qui ne désigne qu'elle ; sa valeur suit\n"
+    "un « = » ou vient en argument suivant. Donnée deux fois, une option prend la\n"
+    "dernière valeur.\n"
     "\n"
     "FICHIER est un chemin quelconque ; « .ZRT » est ajouté à un nom sans extension.\n"
     "Un fichier dont les lignes finissent par LF seul (et non par CR LF) est refusé.\n"
