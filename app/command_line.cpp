@@ -33,7 +33,7 @@ constexpr std::string_view HelpTail =
     "\n"
     "Réglages (variables d'environnement) :\n"
     "  QUENDAR_COM1 ... QUENDAR_COM4  ce à quoi chaque port COM est relié : un\n"
-    "                        périphérique série (par défaut /dev/ttyS0 ... /dev/ttyS3)\n"
+    "                        périphérique série (par défaut /dev/ttyS0 à /dev/ttyS3)\n"
     "                        ou tcp:HÔTE:PORT\n"
     "  QUENDAR_MOUSE=1       la souris du terminal déplace la sélection du menu\n"
     "  NO_COLOR              écran monochrome\n"

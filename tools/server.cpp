@@ -32,16 +32,17 @@ namespace {
 
 constexpr std::string_view Usage =
     "usage : quendar-server [--port PORT] [--address ADRESSE] [--pty] [--raw FICHIER]\n"
-    "                       [--go-ahead-after MS | --no-go-ahead] [--hang-up-after LIGNES]\n"
-    "                       [--once]\n"
+    "                       [--go-ahead-after MS | --no-go-ahead]\n"
+    "                       [--hang-up-after LIGNES] [--once]\n"
     "        quendar-server --help | --version\n";
 
 constexpr std::string_view HelpHead =
     "\n"
     "Un serveur qui tient lieu du serveur vidéotex Tavrin. Il attend QUENDAR, lui\n"
-    "donne l'autorisation d'émettre « # », puis affiche chaque ligne reçue, numérotée,\n"
-    "les séquences vidéotex des lettres accentuées relues en lettres ; tout autre\n"
-    "octet qui n'est pas de l'ASCII imprimable est montré sous la forme \\xNN.\n"
+    "donne l'autorisation d'émettre « # », puis affiche chaque ligne reçue,\n"
+    "numérotée, les séquences vidéotex des lettres accentuées relues en lettres ;\n"
+    "tout autre octet qui n'est pas de l'ASCII imprimable est montré sous la forme\n"
+    "\\xNN.\n"
     "\n";
 
 constexpr std::string_view HelpTail =
@@ -75,7 +76,7 @@ constexpr Row Rows[] = {
      .With = Serving,
      .Range = {0, 65535, "un port TCP"},
      .Number = [](Options& options, int port) { options.Port = static_cast<std::uint16_t>(port); },
-     .Help = "port TCP d'écoute (3615 par défaut ; 0 en prend un libre)"},
+     .Help = "port TCP d'écoute (3615 par défaut ; 0 : un port libre)"},
     {.Name = {"address", 0, true},
      .ValueName = "ADRESSE",
      .With = Serving,
@@ -97,7 +98,7 @@ constexpr Row Rows[] = {
      .With = Serving,
      .Range = {0, 3600000, "un délai en millisecondes"},
      .Number = [](Options& options, int ms) { options.GoAheadAfterMs = ms; },
-     .Help = "envoie « # » MS ms après l'arrivée de QUENDAR (300 par\ndéfaut), le temps qu'il règle son port"},
+     .Help = "envoie « # » MS ms après l'arrivée de QUENDAR\n(300 par défaut), le temps qu'il règle son port"},
     {.Name = {"no-go-ahead"},
      .With = Serving,
      .Flag = [](Options& options) { options.GoAheadAfterMs = -1; },
