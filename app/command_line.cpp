@@ -62,7 +62,8 @@ constexpr std::string_view HelpTail =
 
 constexpr unsigned Sending = ActionBit(CommandKind::Send);
 
-// The options, one row each; their order is that of --help.
+// The options, one row each, their order that of --help: a new option, or
+// a new action, is a new row (and a field of Command for its value).
 using Row = OptionRow<Command, CommandKind>;
 constexpr Row Rows[] = {
     {.Name = {"help", 'h'}, .Action = CommandKind::Help, .Help = "affiche cette aide"},

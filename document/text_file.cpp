@@ -294,8 +294,8 @@ std::string TextFileWords(const TextFileOutcome& outcome) {
     case TextFileEnd::TooManyLinesAPage: return "plus de 20 lignes par page : format refus\x82";
     case TextFileEnd::NoText: return "aucun texte d\x82" "fini (0 ligne par page)";
     case TextFileEnd::LoneLineFeeds:
-      return "les lignes finissent par LF seul, et non par CR LF : lu ainsi, le texte serait vide ; "
-             "--import le convertit en texte QUENDAR";
+      return "ses lignes finissent par LF seul et non par CR LF ; lu ainsi, le texte serait vide "
+             "(--import en fait un texte QUENDAR)";
   }
   return {};
 }

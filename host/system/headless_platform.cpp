@@ -40,7 +40,7 @@ std::string HomeDirectory() {
 
 }  // namespace
 
-HeadlessPlatform::HeadlessPlatform(std::string directory) : Disk(std::move(directory), HomeDirectory()) {}
+HeadlessPlatform::HeadlessPlatform() : Disk(".", HomeDirectory()) {}
 
 bool HeadlessPlatform::CatchSignals(std::initializer_list<int> more, std::string& error) {
   if (!InstallStopSignals(Signals) || (more.size() != 0 && !Signals.Install(more))) {

@@ -25,8 +25,8 @@ namespace host {
 
 class HeadlessPlatform : public pc::Platform {
  public:
-  // Files in directory, "." for the current one.
-  explicit HeadlessPlatform(std::string directory = ".");
+  // Files in the current directory.
+  HeadlessPlatform();
   // Catches the signals that end the program; false with a message.
   bool Start(std::string& error) { return CatchSignals({}, error); }
 

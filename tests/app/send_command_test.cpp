@@ -164,8 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NoText", app::SendFileRefused, "VIDE.ZRT : aucun texte d\x82" "fini (0 ligne par page)."},
         FailureCase{"BadNumber", app::SendFileRefused, "MOTS.ZRT : un nombre du format est illisible."},
         FailureCase{"LoneLineFeeds", app::SendFileRefused,
-                    "LINUX.ZRT : les lignes finissent par LF seul, et non par CR LF : lu ainsi, le texte serait "
-                    "vide ; --import le convertit en texte QUENDAR."},
+                    "LINUX.ZRT : ses lignes finissent par LF seul et non par CR LF ; lu ainsi, le texte serait "
+                    "vide (--import en fait un texte QUENDAR)."},
         FailureCase{"ReadFails", app::SendFileRefused,
                     "ESSAI.ZRT : lecture impossible : erreur mat\x82rielle ou du syst\x8Ame."},
         FailureCase{"PortAbsent", app::SendPortAbsent,
