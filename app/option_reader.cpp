@@ -34,6 +34,7 @@ std::optional<GivenOption> OptionReader::Next() {
 std::optional<GivenOption> OptionReader::Long(std::string_view text) {
   const std::size_t equals = text.find('=');
   const std::string_view name = text.substr(0, equals);
+  if (name.empty()) return Refuse("option inconnue : " + Dashed(text));
   const std::optional<std::size_t> index = Match(name);
   if (!index) return std::nullopt;
   const OptionName& option = Names[*index];
@@ -69,7 +70,7 @@ std::optional<std::size_t> OptionReader::Match(std::string_view name) {
   std::vector<std::size_t> candidates;
   for (std::size_t index = 0; index < Names.size(); ++index) {
     if (Names[index].Long == name) return index;
-    if (!name.empty() && Names[index].Long.starts_with(name)) candidates.push_back(index);
+    if (Names[index].Long.starts_with(name)) candidates.push_back(index);
   }
   if (candidates.size() == 1) return candidates.front();
   if (candidates.empty()) {

@@ -73,6 +73,7 @@ TEST(CommandLine, ArgumentsGiveTheirCommandOrOneLineOfError) {
       {{"-x"}, Wrong, "option inconnue : -x"},
       {{"-hx"}, Wrong, "option inconnue : -x"},
       {{"--helpme"}, Wrong, "option inconnue : --helpme"},
+      {{"--=x"}, Wrong, "option inconnue : --=x"},
       {{"--version=2"}, Wrong, "l'option --version ne prend pas de valeur"},
       {{"--vers=2"}, Wrong, "l'option --version ne prend pas de valeur"},
       {{"--send"}, Wrong, "l'option --send demande une valeur"},
