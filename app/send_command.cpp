@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/send_command.h"
 
-#include <optional>
 #include <string>
 #include <string_view>
 

@@ -40,6 +40,9 @@ TEST(CommandLine, ArgumentsGiveTheirCommandOrOneLineOfError) {
       {{"--send", "ESSAI.ZRT", "--port", "2"}, Send, "", Sending("ESSAI.ZRT", 2)},
       {{"--port=4", "--send=a b.zrt", "--speed", "4800", "--lines", "600", "--wait", "1"},
        Send, "", Sending("a b.zrt", 4, 4800, 600, 1)},
+      // A file is any path, passed on as it stands.
+      {{"--send", "../textes/été 1", "--port", "1"}, Send, "", Sending("../textes/été 1", 1)},
+      {{"--send=/tmp/journal-2024.zrt", "--port=1"}, Send, "", Sending("/tmp/journal-2024.zrt", 1)},
       // Any beginning that names one option alone; an exact name wins over
       // the longer names it begins.
       {{"--vers"}, Version, ""},
