@@ -4,8 +4,9 @@
 // giving back a DOS error code (0 for success). Names are code page 437
 // bytes relative to the current directory; DOS puts them in capitals and
 // cuts them to 8 + 3 characters, and refuses a path, a wildcard or an empty
-// base name with DosPathNotFound, so every file stays in the current
-// directory.
+// base name with DosPathNotFound, so every file of the screen stays in
+// the current directory. A file named on the command line alone is the
+// host's path, as the user gave it.
 #include <cstddef>
 #include <optional>
 #include <string>

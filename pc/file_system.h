@@ -3,8 +3,9 @@
 // The disk as the PC's operating system sees it, given by the host. Names
 // are code page 437 bytes of a plain name in the current directory, already
 // checked and put in capitals by the DOS file services; the file system
-// finds them whatever the case on its own disk. Every operation gives back
-// a DOS error code, 0 for success.
+// finds them whatever the case on its own disk; a file named on the
+// command line is the exception, a path of the host. Every operation gives
+// back a DOS error code, 0 for success.
 #include <cstddef>
 #include <optional>
 #include <string>
