@@ -20,12 +20,12 @@
 
 namespace {
 
-// A command that reads file (--send, --wire, --preview) on a machine
-// without a terminal, whose disk is the file's folder.
+// A command that reads a text (--send, --wire, --preview) on a machine
+// without a terminal; logFile, when given, takes the place of the log of
+// the sendings.
 template <typename Run>
-int RunWithoutScreen(const std::string& file, const std::string& logFile, Run run) {
-  const std::size_t slash = file.rfind('/');
-  host::HeadlessPlatform platform(slash == std::string::npos ? "." : file.substr(0, slash + 1));
+int RunWithoutScreen(const std::string& logFile, Run run) {
+  host::HeadlessPlatform platform;
   platform.SetLogFile(logFile);
   std::string error;
   if (!platform.Start(error)) {
@@ -86,15 +86,15 @@ int main(int argc, char** argv) {
     case app::CommandKind::Help:
       return Print(stdout, app::HelpText());
     case app::CommandKind::Version:
-      return Print(stdout, app::VersionLine(QUENDAR_VERSION, QUENDAR_GIT_DESCRIPTION));
+      return Print(stdout, app::VersionLine("quendar", QUENDAR_VERSION, QUENDAR_GIT_DESCRIPTION));
     case app::CommandKind::Ports:
       return ShowPorts();
     case app::CommandKind::Send:
-      return RunWithoutScreen(command.Send.File, command.Send.LogFile, [&] { return app::RunSend(command.Send); });
+      return RunWithoutScreen(command.Send.LogFile, [&] { return app::RunSend(command.Send); });
     case app::CommandKind::Wire:
-      return RunWithoutScreen(command.Stream.File, {}, [&] { return app::RunWire(command.Stream); });
+      return RunWithoutScreen({}, [&] { return app::RunWire(command.Stream); });
     case app::CommandKind::Preview:
-      return RunWithoutScreen(command.Stream.File, {}, [&] { return app::RunPreview(command.Stream); });
+      return RunWithoutScreen({}, [&] { return app::RunPreview(command.Stream); });
     case app::CommandKind::Wrong:
       break;
   }

@@ -90,7 +90,7 @@ void FlagLongPage(int number, int rows) {
 }  // namespace
 
 int RunPreview(const StreamOptions& options) {
-  if (const int status = LoadTextFile(options.File); status != SendDone) return status;
+  if (const int status = LoadNamedText(options.File); status != SendDone) return status;
   const int count = LinesToSend(options.Lines);
   const int perPage = document::LinesPerPage;
   const bool framed = pc::StandardOutputIsDevice();

@@ -75,7 +75,7 @@ void WarnClosingEmptyLines(int count) {
 }  // namespace
 
 int RunWire(const StreamOptions& options) {
-  if (const int status = LoadTextFile(options.File); status != SendDone) return status;
+  if (const int status = LoadNamedText(options.File); status != SendDone) return status;
   const int count = LinesToSend(options.Lines);
   for (int number = 1; number <= count; ++number) {
     pc::WriteStandardOutput(serial::LineOnTheWire(number));

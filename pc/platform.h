@@ -55,6 +55,9 @@ class Platform {
   // Standard error (code page 437 text) as the program goes, and whether
   // it is a terminal.
   virtual void WriteError(std::string_view /*text*/) {}
+  // A text in the host's own bytes (a file name that the user gave),
+  // written to standard error unchanged.
+  virtual void WriteErrorAsGiven(std::string_view /*text*/) {}
   virtual bool ErrorIsDevice() const { return false; }
   // What COM port comNumber (1 to 4) is wired to, opened; nullptr when
   // nothing is or it cannot be opened.
@@ -68,8 +71,6 @@ class Platform {
   // UTF-8 text for the terminal on standard output, in its character set.
   virtual void WriteOutputText(std::string_view utf8) { WriteOutput(utf8); }
   virtual bool OutputIsDevice() const { return false; }
-  // Standard error, UTF-8 text (the Linux side's own words, file paths).
-  virtual void WriteErrorUtf8(std::string_view /*text*/) {}
   // The local date and time, as DOS's get-date and get-time give it, with
   // the zone's offset from UTC.
   virtual DateTime LocalDateTime() { return {}; }

@@ -7,7 +7,7 @@ namespace pc {
 
 void WriteStandardError(std::string_view text) { Current().Host.WriteError(text); }
 
-void WriteStandardErrorUtf8(std::string_view text) { Current().Host.WriteErrorUtf8(text); }
+void WriteStandardErrorAsGiven(std::string_view text) { Current().Host.WriteErrorAsGiven(text); }
 
 bool StandardErrorIsDevice() { return Current().Host.ErrorIsDevice(); }
 

@@ -25,7 +25,7 @@ struct VideotexView {
     return screen;
   }();
   std::string Listening;   // "127.0.0.1:3615", or the pseudo-terminal's path
-  std::string Connection = "waiting";
+  std::string Connection = "en attente";
   long Bytes = 0;
   int Lines = 0;
   std::string LastByteAt = "-";
@@ -35,16 +35,25 @@ struct VideotexView {
 
 // Why the terminal cannot hold the view; empty when it can.
 inline std::string ViewRefusal(bool isTerminal, int columns, int rows) {
-  if (!isTerminal) return "standard output is not a terminal";
+  if (!isTerminal) return "la sortie standard n'est pas un terminal";
   if (columns >= ViewColumns && rows >= ViewRows) return {};
-  return "the terminal is " + std::to_string(columns) + " x " + std::to_string(rows) + ", the videotex screen needs " +
-         std::to_string(ViewColumns) + " x " + std::to_string(ViewRows);
+  return "le terminal fait " + std::to_string(columns) + " × " + std::to_string(rows) + ", l'écran vidéotex demande " +
+         std::to_string(ViewColumns) + " × " + std::to_string(ViewRows);
 }
 
 inline std::string Horizontal(std::string_view left, std::string_view right) {
   std::string line(left);
   for (int i = 0; i < serial::VideotexColumns; ++i) line += "─";
   return line + std::string(right);
+}
+
+// text cut to width characters, a UTF-8 character whole.
+inline void CutToWidth(std::string& text, int width) {
+  int characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((text[i] & 0xC0) == 0x80) continue;
+    if (++characters > width) return void(text.resize(i));
+  }
 }
 
 // The view's rows from the top: the frame, the screen, the status.
@@ -57,10 +66,10 @@ inline std::vector<std::string> ViewLines(const VideotexView& view) {
     lines.push_back(line + "│");
   }
   lines.push_back(Horizontal("└", "┘"));
-  std::string status = view.Listening + " | " + view.Connection + " | " + std::to_string(view.Bytes) + " bytes | " +
-                       std::to_string(view.Lines) + " lines | last byte " + view.LastByteAt;
+  std::string status = view.Listening + " | " + view.Connection + " | " + std::to_string(view.Bytes) + " octets | " +
+                       std::to_string(view.Lines) + " lignes | dernier octet " + view.LastByteAt;
   // One row: the terminal would wrap a longer one onto the next.
-  if (static_cast<int>(status.size()) > view.Width) status.resize(view.Width);
+  CutToWidth(status, view.Width);
   lines.push_back(status);
   return lines;
 }

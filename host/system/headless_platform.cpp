@@ -43,7 +43,7 @@ std::string HomeDirectory() {
 
 }  // namespace
 
-HeadlessPlatform::HeadlessPlatform(std::string directory) : Disk(std::move(directory), HomeDirectory()) {}
+HeadlessPlatform::HeadlessPlatform() : Disk(".", HomeDirectory()) {}
 
 bool HeadlessPlatform::CatchSignals(std::initializer_list<int> more, std::string& error) {
   if (!InstallStopSignals() || (more.size() != 0 && !signal_pipe::Install(more))) {
@@ -81,8 +81,6 @@ std::unique_ptr<pc::SerialLine> HeadlessPlatform::OpenSerialLine(int comNumber) 
 }
 
 // Standard output and error, when they fail, have nobody to tell.
-void HeadlessPlatform::WriteErrorUtf8(std::string_view text) { WriteAll(STDERR_FILENO, TerminalText(text, Chars)); }
-
 void HeadlessPlatform::WriteOutput(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); }
 
 void HeadlessPlatform::WriteOutputText(std::string_view utf8) { WriteAll(STDOUT_FILENO, TerminalText(utf8, Chars)); }
@@ -118,8 +116,12 @@ void HeadlessPlatform::WriteError(std::string_view text) {
       AppendUtf8(utf8, Cp437ToUnicode(byte));
     }
   }
+  WriteErrorAsGiven(TerminalText(utf8, Chars));
+}
+
+void HeadlessPlatform::WriteErrorAsGiven(std::string_view text) {
   // Nobody reads standard error when it fails: nothing to tell.
-  WriteAll(STDERR_FILENO, TerminalText(utf8, Chars));
+  WriteAll(STDERR_FILENO, text);
 }
 
 bool HeadlessPlatform::ErrorIsDevice() const { return ::isatty(STDERR_FILENO) == 1; }

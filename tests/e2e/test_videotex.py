@@ -48,7 +48,7 @@ class Videotex(unittest.TestCase):
         self.addCleanup(server.close)
         status, _, err = self.run_quendar("--send", self.file, "--port", "1", env={"QUENDAR_COM1": server.line})
         self.assertEqual(status, 0, err)
-        server.wait_for("connection closed")
+        server.wait_for("connexion terminée")
         with open(raw, "rb") as f:
             sent = f.read()
         status, wire, warnings = self.run_quendar("--wire", self.file)
@@ -73,7 +73,7 @@ class Videotex(unittest.TestCase):
         for action in ("--wire", "--preview"):
             status, out, err = self.run_quendar(action, os.path.join(self.dir, "AUTRE.ZRT"))
             self.assertEqual((status, out), (3, b""), action)
-            self.assertIn("Erreur E/S #2", err)
+            self.assertIn("AUTRE.ZRT", err)
 
     def test_a_port_that_does_not_open_is_logged_with_its_reason(self):
         given = os.path.join(self.dir, "mine.log")
@@ -97,17 +97,17 @@ class Videotex(unittest.TestCase):
         session = quendar_tmux.Quendar
         screen = session(script, workdir=self.dir, width=80, height=30).start()
         self.addCleanup(screen.close)
-        screen.wait_for(f"127.0.0.1:{port} | waiting")
+        screen.wait_for(f"127.0.0.1:{port} | en attente")
         status, _, err = self.run_quendar("--send", self.file, "--port", "1", "--speed", "4800",
                                           env={"QUENDAR_COM1": f"tcp:127.0.0.1:{port}"})
         self.assertEqual(status, 0, err)
-        screen.wait_for("| closed |")
+        screen.wait_for("| terminée |")
         rows = [r.rstrip() for r in screen.rows()]
         self.assertEqual(rows[0], "┌" + "─" * 40 + "┐")
         self.assertEqual([r[1:41].rstrip() for r in rows[1:9]],
                          ["été ça Osterreich", "x" * 40, "", "après", "", "fin", "", ""])
         self.assertEqual(rows[25], "└" + "─" * 40 + "┘")
-        self.assertRegex(rows[26], rf"^127\.0\.0\.1:{port} \| closed \| \d+ bytes \| 6 lines \| last byte "
+        self.assertRegex(rows[26], rf"^127\.0\.0\.1:{port} \| terminée \| \d+ octets \| 6 lignes \| dernier octet "
                                    r"\d\d:\d\d:\d\d\.\d{3}")
 
 

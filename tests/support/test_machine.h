@@ -53,8 +53,8 @@ class TestPlatform : public pc::Platform {
   }
   pc::FileSystem& Files() override { return InMemory ? static_cast<pc::FileSystem&>(Memory) : Disk().Faults; }
   void WriteError(std::string_view text) override { StandardError += text; }
+  void WriteErrorAsGiven(std::string_view text) override { StandardError += text; }
   bool ErrorIsDevice() const override { return ErrorIsTerminal; }
-  void WriteErrorUtf8(std::string_view text) override { StandardError += text; }
   void WriteOutput(std::string_view bytes) override { StandardOutput += bytes; }
   bool OutputIsDevice() const override { return OutputIsTerminal; }
   pc::DateTime LocalDateTime() override { return Date; }
