@@ -106,6 +106,13 @@ class Send(unittest.TestCase):
         server.wait_for("connexion terminée")
         q.back_on("TRANSMISSION")
         self.assertEqual(self.received(), by_command)
+        # Both sendings are in the log, the screen's under the name it loaded.
+        with open(os.path.join(os.environ["XDG_STATE_HOME"], "quendar", "envois.log"), encoding="utf-8") as f:
+            by_command_line, by_screen = [line.split("\t") for line in f.read().splitlines()]
+        self.assertEqual(by_command_line[1], os.path.join(self.dir, "ESSAI.ZRT"))
+        self.assertEqual(by_screen[1], "ESSAI.ZRT")
+        self.assertEqual(by_screen[2:4], ["COM1 " + server.line, "4800 bit/s"])
+        self.assertEqual(by_screen[-1], "envoyé")
 
     def test_any_path_names_the_file(self):
         """A relative path with a folder, an accent and a space, from another
