@@ -7,6 +7,7 @@
 
 #include "document/reset_confirmation.h"
 #include "document/text_file.h"
+#include "document/text_required.h"
 #include "document/text_store.h"
 #include "fields/field_settings.h"
 #include "fields/line_field.h"
@@ -25,14 +26,6 @@ namespace {
 
 constexpr std::string_view Extension = ".ZRT";
 constexpr std::string_view NotSaved = "Le programme ne parvient pas \x85 enregistrer. V\x82rifiez le support.";
-
-void SetDialogFields() {
-  fields::FieldSettingsRecord& settings = fields::FieldSettings;
-  settings.PromptFg = screen::Yellow;
-  settings.PromptBg = screen::Red;
-  settings.PadChar = '.';
-  settings.EraseDefault = true;
-}
 
 // At (22, row) in the colours that the last routine left.
 void WriteAt(int row, std::string_view text) {
@@ -91,12 +84,8 @@ void ShowRefusal(const TextFileOutcome& outcome) {
 
 void SaveText() {
   screen::DrawHeader("SAUVEGARDE DU TEXTE EN MEMOIRE");
-  if (LinesPerPage == 0) {
-    screen::ShowInfoLine("Vous n'avez encore d\x82" "fini ou charg\x82 aucun texte.");
-    Notice("Aucun texte d\x82" "fini !");
-    return;
-  }
-  SetDialogFields();
+  if (!CheckTextDefined()) return;
+  fields::SetDialogFields(screen::Red);
   if (!AskFileName("Entrez un nom pour la sauvegarde du texte en m\x82moire.")) return;
   screen::ShowInfoLine("Entrez le nombre de lignes \x85 enregistrer dans le fichier.");
   std::uint16_t count = LinesUsed;
@@ -117,7 +106,7 @@ void SaveText() {
 bool LoadText() {
   screen::DrawHeader("CHARGEMENT D'UN TEXTE EN MEMOIRE");
   if (!ConfirmReset()) return false;
-  SetDialogFields();
+  fields::SetDialogFields(screen::Red);
   ResetText();
   if (!AskFileName("Entrez le nom du fichier o\x97 le texte a \x82t\x82 sauvegard\x82.")) return false;
   const TextFileOutcome outcome =
