@@ -105,16 +105,59 @@ constexpr unsigned ActionBit(Kind kind) {
   return 1u << static_cast<unsigned>(kind);
 }
 
+// The value of a given option into target; false with the fault in problem.
+template <typename Target, typename Kind>
+bool StoreValue(const OptionRow<Target, Kind>& row, std::string_view value, Target& target, std::string& problem) {
+  const std::string name = Dashed(row.Name.Long);
+  if (row.Number) {
+    const std::optional<int> number = NumberIn(name, value, row.Range, problem);
+    if (number) row.Number(target, *number);
+    return number.has_value();
+  }
+  if (row.Text && value.empty()) {
+    problem = name + " attend " + std::string(row.Wording);
+    return false;
+  }
+  if (row.Text) row.Text(target, value);
+  if (row.Flag) row.Flag(target);
+  return true;
+}
+
+// What does not go together once every option is read, empty when all
+// does: an option beside an action that it does not tune, an action
+// without an option that it needs.
+template <typename Target, typename Kind>
+std::string Mismatch(std::span<const OptionRow<Target, Kind>> rows, std::optional<std::size_t> action,
+                     const std::vector<std::size_t>& tuning) {
+  const auto nameOf = [&](std::size_t index) { return Dashed(rows[index].Name.Long); };
+  const Kind kind = action ? rows[*action].Action : Kind{};
+  for (const std::size_t index : tuning) {
+    const unsigned with = rows[index].With;
+    if (with & ActionBit(kind)) continue;
+    // Beside an action that has no name, the one given is named instead.
+    if ((with & ActionBit(Kind{})) && action) return nameOf(index) + " ne va pas avec " + nameOf(*action);
+    std::vector<std::string> named;
+    for (std::size_t other = 0; other < rows.size(); ++other)
+      if (rows[other].Action != Kind{} && (with & ActionBit(rows[other].Action))) named.push_back(nameOf(other));
+    return nameOf(index) + " ne va qu'avec " + Listed(named);
+  }
+  for (std::size_t index = 0; index < rows.size(); ++index) {
+    if (!(rows[index].Needed & ActionBit(kind)) || std::find(tuning.begin(), tuning.end(), index) != tuning.end())
+      continue;
+    return (action ? nameOf(*action) + " demande aussi " : std::string("il manque ")) + nameOf(index) + " " +
+           std::string(rows[index].ValueName);
+  }
+  return {};
+}
+
 // Reads arguments by rows into target and gives the action asked for;
 // the first fault, in one line, in problem. An option given twice counts
-// as given last; two actions are refused, and so is an option beside an
-// action that it does not tune, or an action without an option it needs.
+// as given last; two actions are refused, and so is what Mismatch finds.
 template <typename Target, typename Kind>
 Kind ReadCommandLine(std::span<const OptionRow<Target, Kind>> rows, std::span<const std::string_view> arguments,
                      Target& target, std::string& problem) {
   std::vector<OptionName> names;
   for (const auto& row : rows) names.push_back(row.Name);
-  const auto nameOf = [&](std::size_t index) { return Dashed(rows[index].Name.Long); };
   OptionReader reader(names, arguments);
   std::optional<std::size_t> action;
   std::vector<std::size_t> tuning;  // the options given that tune an action, each once
@@ -123,50 +166,18 @@ Kind ReadCommandLine(std::span<const OptionRow<Target, Kind>> rows, std::span<co
     if (row.Action == Kind{}) {
       if (std::find(tuning.begin(), tuning.end(), given->Index) == tuning.end()) tuning.push_back(given->Index);
     } else if (action && rows[*action].Action != row.Action) {
-      problem = nameOf(*action) + " et " + nameOf(given->Index) + " ne vont pas ensemble : une seule action à la fois";
+      problem = Dashed(rows[*action].Name.Long) + " et " + Dashed(row.Name.Long) +
+                " ne vont pas ensemble : une seule action à la fois";
       return {};
     } else {
       action = given->Index;
     }
-    if (row.Number) {
-      const std::optional<int> number = NumberIn(nameOf(given->Index), given->Value, row.Range, problem);
-      if (!number) return {};
-      row.Number(target, *number);
-    } else if (row.Text) {
-      if (given->Value.empty()) {
-        problem = nameOf(given->Index) + " attend " + std::string(row.Wording);
-        return {};
-      }
-      row.Text(target, given->Value);
-    } else if (row.Flag) {
-      row.Flag(target);
-    }
+    if (!StoreValue(row, given->Value, target, problem)) return {};
   }
   problem = reader.Error();
+  if (problem.empty()) problem = Mismatch(rows, action, tuning);
   if (!problem.empty()) return {};
-  const Kind kind = action ? rows[*action].Action : Kind{};
-  // The actions of bits by their names; none when one of them has no name.
-  const auto namedActions = [&](unsigned bits) {
-    std::vector<std::string> named;
-    if (bits & ActionBit(Kind{})) return named;
-    for (std::size_t index = 0; index < rows.size(); ++index)
-      if (rows[index].Action != Kind{} && (bits & ActionBit(rows[index].Action))) named.push_back(nameOf(index));
-    return named;
-  };
-  for (const std::size_t index : tuning) {
-    if (rows[index].With & ActionBit(kind)) continue;
-    const std::vector<std::string> named = namedActions(rows[index].With);
-    problem = nameOf(index) + (named.empty() ? " ne va pas avec " + nameOf(*action) : " ne va qu'avec " + Listed(named));
-    return {};
-  }
-  for (std::size_t index = 0; index < rows.size(); ++index) {
-    if (!(rows[index].Needed & ActionBit(kind)) || std::find(tuning.begin(), tuning.end(), index) != tuning.end())
-      continue;
-    problem = (action ? nameOf(*action) + " demande aussi " : std::string("il manque ")) + nameOf(index) + " " +
-              std::string(rows[index].ValueName);
-    return {};
-  }
-  return kind;
+  return action ? rows[*action].Action : Kind{};
 }
 
 }  // namespace app

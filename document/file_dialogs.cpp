@@ -27,7 +27,6 @@ namespace {
 constexpr std::string_view Extension = ".ZRT";
 constexpr std::string_view NotSaved = "Le programme ne parvient pas \x85 enregistrer. V\x82rifiez le support.";
 
-
 // At (22, row) in the colours that the last routine left.
 void WriteAt(int row, std::string_view text) {
   screen::CursorTo(22, row);

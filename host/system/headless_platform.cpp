@@ -119,10 +119,8 @@ void HeadlessPlatform::WriteError(std::string_view text) {
   WriteErrorAsGiven(TerminalText(utf8, Chars));
 }
 
-void HeadlessPlatform::WriteErrorAsGiven(std::string_view text) {
-  // Nobody reads standard error when it fails: nothing to tell.
-  WriteAll(STDERR_FILENO, text);
-}
+// Nobody reads standard error when it fails: nothing to tell.
+void HeadlessPlatform::WriteErrorAsGiven(std::string_view text) { WriteAll(STDERR_FILENO, text); }
 
 bool HeadlessPlatform::ErrorIsDevice() const { return ::isatty(STDERR_FILENO) == 1; }
 
