@@ -23,13 +23,14 @@
 #include <string_view>
 
 #include "tools/received_lines.h"
+#include "tools/websocket_server.h"
 
 namespace {
 
 constexpr std::string_view Usage =
     "usage: quendar-server [--port PORT] [--address ADDRESS] [--pty] [--raw FILE]\n"
     "                      [--go-ahead-after MS | --no-go-ahead] [--hang-up-after LINES]\n"
-    "                      [--once]\n"
+    "                      [--once] [--websocket [--cert FILE --key FILE]]\n"
     "\n"
     "A stand-in for the Tavrin videotex server. It waits for QUENDAR, sends the\n"
     "go-ahead \"#\", and shows each line received, numbered, with the videotex\n"
@@ -46,6 +47,11 @@ constexpr std::string_view Usage =
     "  --hang-up-after LINES  hang up once LINES lines have come, mid-text, as a\n"
     "                      server that fails does\n"
     "  --once              stop when the first connection ends\n"
+    "  --websocket         be a WebSocket server (QUENDAR_COM1=ws://...): each data\n"
+    "                      frame's bytes are taken as they would come over TCP, the\n"
+    "                      go-ahead goes out as a text frame, a hang-up as a close\n"
+    "  --cert FILE --key FILE  with --websocket, TLS with this certificate (PEM,\n"
+    "                      its chain after it) and key (QUENDAR_COM1=wss://...)\n"
     "  --help              show this text\n"
     "\n"
     "Then start QUENDAR with COM1 wired to the server, e.g.\n"
@@ -60,6 +66,8 @@ struct Options {
   int GoAheadAfterMs = 300;  // negative: never
   int HangUpAfterLines = 0;  // 0: never
   bool Once = false;
+  bool WebSocket = false;
+  std::string CertPath, KeyPath;  // TLS for the WebSocket when both are given
 };
 
 volatile sig_atomic_t StopSignal = 0;
@@ -116,10 +124,19 @@ Options ParseOptions(int argc, char** argv) {
       options.HangUpAfterLines = ParseNumber<int>(option, value(), 1, 100000);
     } else if (option == "--once") {
       options.Once = true;
+    } else if (option == "--websocket") {
+      options.WebSocket = true;
+    } else if (option == "--cert") {
+      options.CertPath = value();
+    } else if (option == "--key") {
+      options.KeyPath = value();
     } else {
       BadUsage("unknown option '" + std::string(option) + "'");
     }
   }
+  if (options.CertPath.empty() != options.KeyPath.empty()) BadUsage("--cert and --key go together");
+  if (!options.CertPath.empty() && (!options.WebSocket || options.Pty)) BadUsage("--cert and --key are for --websocket");
+  if (options.WebSocket && options.Pty) BadUsage("--websocket listens on a port, not on a pseudo-terminal");
   return options;
 }
 
@@ -257,12 +274,30 @@ int Listen(const Options& options) {
   if (listen(fd, 1) < 0) FailSystem("cannot listen on " + where);
   socklen_t length = sizeof address;
   getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  const std::string line = "tcp:" + options.Address + ":" + std::to_string(ntohs(address.sin_port));
-  std::printf("listening on %s (QUENDAR_COM1=%s)\n", line.c_str() + 4, line.c_str());
+  const std::string heard = options.Address + ":" + std::to_string(ntohs(address.sin_port));
+  const std::string line = !options.WebSocket      ? "tcp:" + heard
+                           : options.CertPath.empty() ? "ws://" + heard + "/"
+                                                      : "wss://" + heard + "/";
+  std::printf("listening on %s (QUENDAR_COM1=%s)\n", heard.c_str(), line.c_str());
   return fd;
 }
 
+// Serves one WebSocket connection through its relay; false when a stop
+// signal came.
+bool ServeWebSocket(int fd, int rawFd, const Options& options, SSL_CTX* tls) {
+  tools::WebSocketRelay relay;
+  std::string why;
+  if (!relay.Start(fd, tls, why)) {
+    std::printf("refused: %s\n", why.c_str());
+    return true;
+  }
+  return Serve(relay.SessionEnd(), rawFd, options);
+}
+
 int ServeTcp(const Options& options, int rawFd) {
+  SSL_CTX* tls = nullptr;
+  std::string why;
+  if (!options.CertPath.empty() && !(tls = tools::ServerTls(options.CertPath, options.KeyPath, why))) Fail(why);
   const int listener = Listen(options);
   for (;;) {
     pollfd watch{listener, POLLIN, 0};
@@ -274,11 +309,12 @@ int ServeTcp(const Options& options, int rawFd) {
     char name[INET_ADDRSTRLEN] = "?";
     inet_ntop(AF_INET, &peer.sin_addr, name, sizeof name);
     std::printf("connection from %s:%d\n", name, ntohs(peer.sin_port));
-    const bool goOn = Serve(fd, rawFd, options);
+    const bool goOn = options.WebSocket ? ServeWebSocket(fd, rawFd, options, tls) : Serve(fd, rawFd, options);
     close(fd);
     if (!goOn || options.Once) break;
   }
   close(listener);
+  SSL_CTX_free(tls);
   return 0;
 }
 

@@ -44,8 +44,15 @@ class FdLine : public pc::SerialLine {
   int Fd() const { return Descriptor; }
   // Sets the descriptor as format says.
   virtual void Apply(const pc::LineFormat& format) = 0;
-  // One write; what was written, or -1 with errno.
+  // One write; what was written, or -1 with errno. Called with nothing
+  // to write when Holding().
   virtual long WriteSome(const char* data, std::size_t size);
+  // Whether a write took bytes that the descriptor has yet to get (a
+  // protocol's frame half sent).
+  virtual bool Holding() const { return false; }
+  // One read, its bytes delivered; what was read, 0 at the end, or -1 with
+  // errno.
+  virtual long ReadAndDeliver();
   // A last write of what waits to go, before the line closes (in the
   // destructor of the class that writes); what the descriptor does not take
   // is dropped.
