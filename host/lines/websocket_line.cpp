@@ -119,20 +119,22 @@ bool WebSocketLine::Parse(std::string_view wiring, WebSocketAddress& address, st
   address.Secure = scheme->Secure;
   address.Framing = scheme->Framing;
   std::string_view port;
+  std::string_view forbidden = "[]:@ ";
   if (authority.starts_with('[')) {
     const std::size_t close = authority.find(']');
     if (close != std::string_view::npos) {
       port = authority.substr(close + 1);
       authority = authority.substr(1, close - 1);
+      forbidden = "[]@ ";  // an IPv6 address, its colons in brackets
     }
   } else if (const std::size_t colon = authority.rfind(':'); colon != std::string_view::npos) {
     port = authority.substr(colon);
     authority = authority.substr(0, colon);
   }
-  if (port.starts_with(':')) port.remove_prefix(1);
   address.Host = authority;
-  address.Port = port.empty() ? std::string(scheme->DefaultPort) : std::string(port);
-  if (address.Host.empty() || authority.find_first_of("[]:@ ") != std::string_view::npos) {
+  address.Port = port.size() > 1 ? std::string(port.substr(1)) : std::string(scheme->DefaultPort);
+  if (address.Host.empty() || authority.find_first_of(forbidden) != std::string_view::npos ||
+      (!port.empty() && port.front() != ':')) {
     why = "adresse incomplète, à écrire " + std::string(scheme->Prefix) + "HÔTE[:PORT]/CHEMIN";
     return false;
   }
