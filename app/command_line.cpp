@@ -34,7 +34,7 @@ constexpr std::string_view Help =
     "Réglages (variables d'environnement) :\n"
     "  QUENDAR_COM1 ... QUENDAR_COM4  ce à quoi chaque port COM est relié : un\n"
     "                        périphérique série (par défaut /dev/ttyS0 ... /dev/ttyS3)\n"
-    "                        ou tcp:HÔTE:PORT\n"
+    "                        tcp:HÔTE:PORT, ws://HÔTE[:PORT]/CHEMIN ou wss://...\n"
     "  QUENDAR_MOUSE=1       la souris du terminal déplace la sélection du menu\n"
     "  NO_COLOR              écran monochrome\n"
     "  QUENDAR_CHARSET       utf-8, latin1 ou ascii : remplace le jeu de caractères\n"
