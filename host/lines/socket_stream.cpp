@@ -83,6 +83,9 @@ std::unique_ptr<SocketStream> SocketStream::Secure(int fd, const std::string& ho
   SSL* session = stream->Session;
   SSL_set_verify(session, SSL_VERIFY_PEER, nullptr);
   SSL_set_options(session, SSL_OP_IGNORE_UNEXPECTED_EOF);  // a server's hang-up is the end, as over TCP
+  // A write the socket did not take is tried again with more behind it
+  // (a pong queued meanwhile), from a buffer that may have moved.
+  SSL_set_mode(session, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
   if (IsAddress(host)) {
     X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(session), host.c_str());
   } else {
