@@ -172,8 +172,8 @@ std::unique_ptr<WebSocketLine> WebSocketLine::OnUpgraded(int fd, std::unique_ptr
 WebSocketLine::WebSocketLine(int fd, std::unique_ptr<SocketStream> stream, EventLoop& loop, WebSocketFraming framing)
     : FdLine(fd, loop), Stream(std::move(stream)), Framing(framing) {
   static const wslay_event_callbacks callbacks{
-      reinterpret_cast<wslay_event_recv_callback>(OnRecv),
-      reinterpret_cast<wslay_event_send_callback>(OnSend),
+      OnRecv,
+      OnSend,
       OnGenMask,
       [](wslay_event_context_ptr, const wslay_event_on_frame_recv_start_arg* frame, void* self) {
         static_cast<WebSocketLine*>(self)->FrameOpcode = frame->opcode;
@@ -202,7 +202,7 @@ WebSocketLine::~WebSocketLine() {
   Stream.reset();
 }
 
-long WebSocketLine::OnRecv(wslay_event_context_ptr context, std::uint8_t* data, std::size_t size, int, void* self) {
+ssize_t WebSocketLine::OnRecv(wslay_event_context_ptr context, std::uint8_t* data, std::size_t size, int, void* self) {
   std::string& input = static_cast<WebSocketLine*>(self)->Input;
   if (input.empty()) {
     wslay_event_set_error(context, WSLAY_ERR_WOULDBLOCK);
@@ -211,13 +211,13 @@ long WebSocketLine::OnRecv(wslay_event_context_ptr context, std::uint8_t* data, 
   const std::size_t count = std::min(size, input.size());
   input.copy(reinterpret_cast<char*>(data), count);
   input.erase(0, count);
-  return static_cast<long>(count);
+  return static_cast<ssize_t>(count);
 }
 
 // A frame is gathered whole, header and payload, and goes out in one write.
-long WebSocketLine::OnSend(wslay_event_context_ptr, const std::uint8_t* data, std::size_t size, int, void* self) {
+ssize_t WebSocketLine::OnSend(wslay_event_context_ptr, const std::uint8_t* data, std::size_t size, int, void* self) {
   static_cast<WebSocketLine*>(self)->Outgoing.append(reinterpret_cast<const char*>(data), size);
-  return static_cast<long>(size);
+  return static_cast<ssize_t>(size);
 }
 
 bool WebSocketLine::SendQueued() {

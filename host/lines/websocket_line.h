@@ -8,6 +8,8 @@
 // answered with a pong. A close from the server, or a frame that breaks
 // the protocol (one masked, as a server's must not be), ends the line as
 // lost. The framing is libwslay's; the opening handshake is ours.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -66,8 +68,8 @@ class WebSocketLine : public FdLine {
   // with errno when the connection has failed.
   bool SendQueued();
 
-  static long OnRecv(wslay_event_context_ptr, std::uint8_t* data, std::size_t size, int, void* self);
-  static long OnSend(wslay_event_context_ptr, const std::uint8_t* data, std::size_t size, int, void* self);
+  static ssize_t OnRecv(wslay_event_context_ptr, std::uint8_t* data, std::size_t size, int, void* self);
+  static ssize_t OnSend(wslay_event_context_ptr, const std::uint8_t* data, std::size_t size, int, void* self);
 
   std::unique_ptr<SocketStream> Stream;
   const WebSocketFraming Framing;
