@@ -112,7 +112,7 @@ std::unique_ptr<SocketStream> SocketStream::Secure(int fd, const std::string& ho
     RunUntil(loop, deadline, [&ready] { return ready; });
     loop.Forget(fd);
     if (!ready) {
-      why = "connecté, mais pas de réponse TLS en 5 s";
+      why = "pas de réponse TLS en 5 s";
       return nullptr;
     }
   }

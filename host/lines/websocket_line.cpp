@@ -36,13 +36,12 @@ const Scheme* SchemeOf(std::string_view wiring) {
   return nullptr;
 }
 
-// TLS gives at most a record of 16 KiB a read; a buffer that holds one
-// leaves nothing in the session that a poll() would not show.
-constexpr std::size_t ReadSize = 16384;
+// What the handshake's answer is read by.
+constexpr std::size_t ReadSize = 4096;
 // An answer to the handshake longer than this is no HTTP server's.
 constexpr std::size_t LongestAnswer = 16384;
 
-constexpr const char* NoUpgradeAnswer = "connecté, mais pas de réponse WebSocket en 5 s";
+constexpr const char* NoUpgradeAnswer = "pas de réponse WebSocket en 5 s";
 
 // Waits until fd is ready for events, or the deadline; whether it is.
 bool AwaitReady(EventLoop& loop, int fd, short events, ConnectClock::time_point deadline) {
@@ -262,8 +261,10 @@ long WebSocketLine::WriteSome(const char* data, std::size_t size) {
 
 bool WebSocketLine::Holding() const { return !Outgoing.empty() || wslay_event_want_write(Context) != 0; }
 
+// As much as a descriptor line reads a wake-up, and the rest of a TLS
+// record that it began, which a poll() of the socket would not show.
 long WebSocketLine::ReadAndDeliver() {
-  char buffer[ReadSize];
+  char buffer[ReadBudget];
   long count = 0;
   do {
     const long got = Stream->Read(buffer, sizeof buffer);

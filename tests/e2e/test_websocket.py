@@ -166,7 +166,7 @@ class WebSocket(unittest.TestCase):
         status, err = self.send(server.line)
         elapsed = time.monotonic() - start
         self.assertEqual(status, 4, err)
-        self.assertIn(f"quendar : COM1, {server.line} : connecté, mais pas de réponse WebSocket en 5 s\n", err)
+        self.assertIn(f"quendar : COM1, {server.line} : pas de réponse WebSocket en 5 s\n", err)
         self.assertGreaterEqual(elapsed, 5.0)
         self.assertLess(elapsed, 9.0)
 
