@@ -18,6 +18,7 @@
 #include <wslay/wslay.h>
 
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -33,7 +34,9 @@ inline SSL_CTX* ServerTls(const std::string& certificate, const std::string& key
       SSL_CTX_use_PrivateKey_file(context, key.c_str(), SSL_FILETYPE_PEM) == 1 &&
       SSL_CTX_check_private_key(context) == 1)
     return context;
-  const char* words = ERR_reason_error_string(ERR_get_error());
+  const unsigned long first = ERR_peek_error();  // a file that cannot be read: the system's words
+  const char* words = ERR_SYSTEM_ERROR(first) ? std::strerror(ERR_GET_REASON(first))
+                                              : ERR_reason_error_string(ERR_peek_last_error());
   why = "cannot use the certificate '" + certificate + "' and key '" + key + "': " + (words ? words : "unknown");
   SSL_CTX_free(context);
   return nullptr;
