@@ -107,11 +107,7 @@ std::unique_ptr<SocketStream> SocketStream::Secure(int fd, const std::string& ho
       why = HandshakeFailure(session, error);
       return nullptr;
     }
-    bool ready = false;
-    loop.Watch(fd, [&ready] { ready = true; }, error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT);
-    RunUntil(loop, deadline, [&ready] { return ready; });
-    loop.Forget(fd);
-    if (!ready) {
+    if (!AwaitReady(loop, fd, error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, deadline)) {
       why = "pas de réponse TLS en 5 s";
       return nullptr;
     }

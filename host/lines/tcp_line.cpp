@@ -70,10 +70,7 @@ int ConnectTo(const addrinfo& address, EventLoop& loop, Clock::time_point deadli
   }
   error = ::connect(fd, address.ai_addr, address.ai_addrlen) == 0 ? 0 : errno;
   if (error == EINPROGRESS) {
-    bool answered = false;
-    loop.Watch(fd, [&answered] { answered = true; }, POLLOUT);
-    RunUntil(loop, deadline, [&answered] { return answered; });
-    loop.Forget(fd);
+    const bool answered = AwaitReady(loop, fd, POLLOUT, deadline);
     socklen_t length = sizeof error;
     if (!answered) {
       error = ETIMEDOUT;
@@ -99,6 +96,14 @@ bool RunUntil(EventLoop& loop, Clock::time_point deadline, const std::function<b
     loop.RunOnce(static_cast<int>(left));
   }
   return true;
+}
+
+bool AwaitReady(EventLoop& loop, int fd, short events, Clock::time_point deadline) {
+  bool ready = false;
+  loop.Watch(fd, [&ready] { ready = true; }, events);
+  RunUntil(loop, deadline, [&ready] { return ready; });
+  loop.Forget(fd);
+  return ready;
 }
 
 int ConnectTcp(const std::string& host, const std::string& port, EventLoop& loop, Clock::time_point deadline,

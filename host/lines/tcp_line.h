@@ -16,6 +16,9 @@ using ConnectClock = std::chrono::steady_clock;
 // Runs the loop (its other sources answered as in any wait) until done()
 // or the deadline; whether done() came first.
 bool RunUntil(EventLoop& loop, ConnectClock::time_point deadline, const std::function<bool()>& done);
+// Runs the loop until fd is ready for events (POLLIN, POLLOUT) or the
+// deadline; whether it is.
+bool AwaitReady(EventLoop& loop, int fd, short events, ConnectClock::time_point deadline);
 
 // A connected non-blocking TCP socket to host and port (a number or a
 // service name) by deadline, the name's resolution included, the loop run

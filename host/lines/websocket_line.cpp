@@ -43,15 +43,6 @@ constexpr std::size_t LongestAnswer = 16384;
 
 constexpr const char* NoUpgradeAnswer = "pas de réponse WebSocket en 5 s";
 
-// Waits until fd is ready for events, or the deadline; whether it is.
-bool AwaitReady(EventLoop& loop, int fd, short events, ConnectClock::time_point deadline) {
-  bool ready = false;
-  loop.Watch(fd, [&ready] { ready = true; }, events);
-  RunUntil(loop, deadline, [&ready] { return ready; });
-  loop.Forget(fd);
-  return ready;
-}
-
 // Sends the request and reads the answer up to its blank line and what
 // came with it; false with why.
 bool Exchange(SocketStream& stream, EventLoop& loop, ConnectClock::time_point deadline, std::string_view request,
