@@ -14,7 +14,7 @@ import threading
 import time
 import unittest
 
-from quendar_tmux import main_args
+from quendar_tmux import main_args, run_tests
 from stand_in_server import StandInServer
 from test_send import ESSAI, SENT, long_text
 
@@ -224,4 +224,4 @@ class WebSocket(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0]])
+    run_tests()
