@@ -64,11 +64,12 @@ class HeadlessPlatform : public pc::Platform {
   pc::Machine* Waiting = nullptr;  // the machine in Wait, whose input the loop's handlers take
 
  private:
-  // A wait for a line wakes up to this late: its characters then leave a
-  // few at a time (about 3 at 1200 bit/s, 10 at 4800), at its rate on
-  // average, and the program wakes fewer than 50 times a second rather
-  // than once a character.
-  static constexpr std::uint64_t DeviceSlack = 20;
+  // A wait for a line wakes up to this late: its characters then leave
+  // about 12 at a time at 1200 bit/s (48 at 4800), at its rate on average,
+  // and the program wakes about 10 times a second, as pv does, rather than
+  // once a character. The device's own buffer smooths the bursts; a line
+  // end comes at most this much early or late against a line at its limit.
+  static constexpr std::uint64_t DeviceSlack = 100;
 
   LinuxFiles Disk;
 };
