@@ -100,6 +100,16 @@ bool UpgradeAccepted(std::string_view header, std::string_view key, std::string&
     why = "le serveur répond à l'ouverture WebSocket avec une clé Sec-WebSocket-Accept fausse";
     return false;
   }
+  // The request asks for no extension and no subprotocol: a server that
+  // imposes one would frame otherwise than wslay reads.
+  for (const std::string_view field : {"Sec-WebSocket-Extensions", "Sec-WebSocket-Protocol"}) {
+    const std::string imposed = HeaderField(header, field);
+    if (!imposed.empty()) {
+      why = "le serveur impose à l'ouverture WebSocket ce que QUENDAR n'a pas demandé : « " + std::string(field) +
+            ": " + imposed + " »";
+      return false;
+    }
+  }
   return true;
 }
 

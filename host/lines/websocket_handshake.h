@@ -28,7 +28,8 @@ std::size_t HeaderEnd(std::string_view text);
 std::string HeaderField(std::string_view header, std::string_view name);
 
 // Whether header (up to its blank line) is a server's consent to the
-// upgrade asked with key; why not, in French, when it is not.
+// upgrade asked with key, with no extension or subprotocol that was not
+// asked for; why not, in French, when it is not.
 bool UpgradeAccepted(std::string_view header, std::string_view key, std::string& why);
 
 }  // namespace host

@@ -246,6 +246,10 @@ TEST(WebSocketHandshake, OnlyTheServersConsentToThisKeyOpensTheConnection) {
        "le serveur répond à l'ouverture WebSocket avec une clé Sec-WebSocket-Accept fausse"},
       {"HTTP/1.1 101 Switching Protocols\r\nSec-WebSocket-Accept: " + accept + "\r\n\r\n",
        "le serveur répond 101 sans passer en WebSocket"},
+      {"HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: " +
+           accept + "\r\nSec-WebSocket-Extensions: permessage-deflate\r\n\r\n",
+       "le serveur impose à l'ouverture WebSocket ce que QUENDAR n'a pas demandé : « Sec-WebSocket-Extensions: "
+       "permessage-deflate »"},
   };
   for (const Case& c : cases) {
     std::string why;
