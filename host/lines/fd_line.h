@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// A serial line on a host descriptor (a serial device or a TCP socket): its
-// input is watched in the event loop and handed to the UART; the characters
-// that the UART's shift register finished go out together before the next
-// wait, so the far end gets the bytes at the line's pace, a few at a time.
+// A serial line on a host descriptor (a serial device, a TCP socket, a
+// WebSocket connection): its input is watched in the event loop and handed
+// to the UART; the characters that the UART's shift register finished go
+// out together before the next wait, so the far end gets the bytes at the
+// line's pace, a few at a time.
 //
 // The UART's format is applied once it is complete: the driver programs
 // the divisor and the word register by register, and only the last of
