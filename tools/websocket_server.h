@@ -37,7 +37,8 @@ inline SSL_CTX* ServerTls(const std::string& certificate, const std::string& key
   const unsigned long first = ERR_peek_error();  // a file that cannot be read: the system's words
   const char* words = ERR_SYSTEM_ERROR(first) ? std::strerror(ERR_GET_REASON(first))
                                               : ERR_reason_error_string(ERR_peek_last_error());
-  why = "cannot use the certificate '" + certificate + "' and key '" + key + "': " + (words ? words : "unknown");
+  why = "impossible d'employer le certificat « " + certificate + " » et la clé « " + key + " » : " +
+        (words ? words : "raison inconnue");
   SSL_CTX_free(context);
   return nullptr;
 }
@@ -57,7 +58,7 @@ class WebSocketRelay {
       SSL_set_fd(Session, Client);
       if (SSL_accept(Session) != 1) {
         const char* words = ERR_reason_error_string(ERR_get_error());
-        why = std::string("TLS handshake failed: ") + (words ? words : "the client hung up");
+        why = std::string("négociation TLS manquée : ") + (words ? words : "le client a raccroché");
         return false;
       }
     }
@@ -66,7 +67,7 @@ class WebSocketRelay {
     while (host::HeaderEnd(request) == std::string::npos && request.size() < 16384) {
       const long got = Read(buffer, sizeof buffer);
       if (got <= 0) {
-        why = "no WebSocket opening from the client";
+        why = "le client n'a pas ouvert de WebSocket";
         return false;
       }
       request.append(buffer, static_cast<std::size_t>(got));
@@ -74,16 +75,16 @@ class WebSocketRelay {
     const std::string key = host::HeaderField(request, "Sec-WebSocket-Key");
     if (!request.starts_with("GET ") || key.empty() || host::HeaderField(request, "Sec-WebSocket-Version") != "13") {
       WriteAll("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
-      why = "not a WebSocket opening: " + request.substr(0, request.find("\r\n"));
+      why = "ce n'est pas une ouverture WebSocket : « " + request.substr(0, request.find("\r\n")) + " »";
       return false;
     }
     WriteAll("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
              "Sec-WebSocket-Accept: " + host::WebSocketAccept(key) + "\r\n\r\n");
     Early = request.substr(host::HeaderEnd(request));
-    std::printf("websocket %s\n", request.substr(4, request.find(' ', 4) - 4).c_str());
+    std::printf("ouverture WebSocket : %s\n", request.substr(4, request.find(' ', 4) - 4).c_str());
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
-      why = "socketpair failed";
+      why = "socketpair impossible";
       return false;
     }
     Plain = pair[0];
@@ -159,7 +160,7 @@ class WebSocketRelay {
     if (message->opcode != WSLAY_TEXT_FRAME && message->opcode != WSLAY_BINARY_FRAME) return;
     if (!relay->Framing) {
       relay->Framing = true;
-      std::printf("%s frames\n", message->opcode == WSLAY_TEXT_FRAME ? "text" : "binary");
+      std::printf("trames %s\n", message->opcode == WSLAY_TEXT_FRAME ? "texte" : "binaires");
     }
     relay->ToSession.append(reinterpret_cast<const char*>(message->msg), message->msg_length);
   }

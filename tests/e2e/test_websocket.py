@@ -110,17 +110,17 @@ class WebSocket(unittest.TestCase):
             return f.read()
 
     def test_the_bytes_arrive_as_over_a_serial_line_in_text_or_binary_frames(self):
-        for scheme, frames in (("ws://", "text frames"), ("ws+binary://", "binary frames")):
+        for scheme, frames in (("ws://", "trames texte"), ("ws+binary://", "trames binaires")):
             with self.subTest(scheme):
                 server = self.server()
                 line = server.line.replace("ws://", scheme) + "chemin?code=1"
                 status, err = self.send(line, "--speed", "4800")
                 self.assertEqual((status, err), (0, "1\n2\n3\n4\n"))
-                server.wait_for("connection closed")
+                server.wait_for("connexion terminée")
                 self.assertEqual(self.received(), SENT)
-                self.assertIn("websocket /chemin?code=1\n", server.out)
+                self.assertIn("ouverture WebSocket : /chemin?code=1\n", server.out)
                 self.assertIn(frames + "\n", server.out)
-                self.assertIn('go-ahead "#" sent\n', server.out)
+                self.assertIn("autorisation « # » envoyée\n", server.out)
 
     def test_the_bytes_go_at_the_lines_pace(self):
         self.put("LONG.ZRT", long_text(20))
@@ -128,9 +128,9 @@ class WebSocket(unittest.TestCase):
             with self.subTest(speed):
                 server = self.server()
                 self.assertEqual(self.send(server.line, "--speed", speed, name="LONG.ZRT")[0], 0)
-                server.wait_for("first to last byte")
-                measured = float(re.search(r"first to last byte: [\d.]+ s, ([\d.]+) bytes/s",
-                                           "".join(server.out)).group(1))
+                server.wait_for("du premier au dernier octet")
+                measured = float(re.search(r"du premier au dernier octet : [\d,]+ s, ([\d,]+) octets/s",
+                                           "".join(server.out)).group(1).replace(",", "."))
                 self.assertLess(measured, rate * 1.05)
                 self.assertGreater(measured, rate * 0.9)
                 self.assertEqual(len(self.received()), 20 * 42)
@@ -140,8 +140,8 @@ class WebSocket(unittest.TestCase):
         server = self.server("--hang-up-after", "3")
         status, err = self.send(server.line, "--speed", "1200", name="LONG.ZRT")
         self.assertEqual(status, 6, err)
-        self.assertTrue(err.endswith("quendar : La liaison avec le serveur a été coupée.\n"), err)
-        server.wait_for("hanging up after 3 lines")
+        self.assertTrue(err.endswith("quendar : la liaison avec le serveur a été coupée pendant l'envoi.\n"), err)
+        server.wait_for("raccroché après 3 lignes")
 
     def test_a_refused_handshake_leaves_the_port_closed_with_its_reason(self):
         cases = [
@@ -206,7 +206,7 @@ class WebSocket(unittest.TestCase):
                 if reason:
                     self.assertIn(f"quendar : COM1, {line} : {reason}\n", err)
                 else:
-                    server.wait_for("connection closed: 31 bytes")
+                    server.wait_for("connexion terminée : 31 octets")
                     self.assertEqual(self.received(), SENT)
 
     def test_ports_probes_websocket_lines(self):
