@@ -30,6 +30,7 @@
 #include "quendar_version.h"
 #include "tools/received_lines.h"
 #include "tools/videotex_view.h"
+#include "tools/websocket_server.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ constexpr std::string_view Usage =
     "usage : quendar-server [--port PORT] [--address ADRESSE] [--pty] [--raw FICHIER]\n"
     "                       [--go-ahead-after MS | --no-go-ahead]\n"
     "                       [--hang-up-after LIGNES] [--once] [--videotex]\n"
+    "                       [--websocket [--cert FICHIER --key FICHIER]]\n"
     "        quendar-server --help | --version\n";
 
 constexpr std::string_view HelpHead =
@@ -65,6 +67,8 @@ struct Options {
   int HangUpAfterLines = 0;  // 0: never
   bool Once = false;
   bool Videotex = false;
+  bool WebSocket = false;
+  std::string CertPath, KeyPath;  // TLS for the WebSocket when both are given
 };
 
 enum class Action { Serve, Help, Version };
@@ -121,6 +125,22 @@ constexpr Row Rows[] = {
      .With = Serving,
      .Flag = [](Options& options) { options.Videotex = true; },
      .Help = "montre ce qui arrive sur un écran vidéotex de 40 × 24,\ncomme un Minitel l'affiche, avec une ligne d'état\n(terminal de 42 × 27 au moins ; sinon le journal)"},
+    {.Name = {"websocket"},
+     .With = Serving,
+     .Flag = [](Options& options) { options.WebSocket = true; },
+     .Help = "serveur WebSocket (QUENDAR_COM1=ws://...) : les octets de\nchaque trame de données comptent comme venus par TCP,\nl'autorisation part en trame texte, le raccrochage en\ntrame de fermeture"},
+    {.Name = {"cert", 0, true},
+     .ValueName = "FICHIER",
+     .With = Serving,
+     .Wording = "un nom de fichier",
+     .Text = [](Options& options, std::string_view path) { options.CertPath = path; },
+     .Help = "avec --websocket, TLS avec ce certificat (PEM, suivi de\nsa chaîne) : QUENDAR_COM1=wss://..."},
+    {.Name = {"key", 0, true},
+     .ValueName = "FICHIER",
+     .With = Serving,
+     .Wording = "un nom de fichier",
+     .Text = [](Options& options, std::string_view path) { options.KeyPath = path; },
+     .Help = "la clé (PEM) du certificat de --cert"},
 };
 
 volatile sig_atomic_t StopSignal = 0;
@@ -148,7 +168,12 @@ Options ParseOptions(int argc, char** argv) {
   std::string problem;
   const Action action = app::ReadCommandLine<Options, Action>(Rows, arguments, options, problem);
   if (!problem.empty()) BadUsage(problem);
-  if (action == Action::Serve) return options;
+  if (action == Action::Serve) {
+    if (options.CertPath.empty() != options.KeyPath.empty()) BadUsage("--cert et --key vont ensemble");
+    if (!options.CertPath.empty() && !options.WebSocket) BadUsage("--cert et --key sont pour --websocket");
+    if (options.WebSocket && options.Pty) BadUsage("--websocket écoute sur un port, pas sur un pseudo-terminal");
+    return options;
+  }
   if (action == Action::Version) {
     Print(app::VersionLine("quendar-server", QUENDAR_VERSION, QUENDAR_GIT_DESCRIPTION));
   } else {
@@ -367,13 +392,31 @@ int Listen(const Options& options) {
   if (listen(fd, 1) < 0) FailSystem("impossible d'écouter sur " + where);
   socklen_t length = sizeof address;
   getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  const std::string line = "tcp:" + options.Address + ":" + std::to_string(ntohs(address.sin_port));
-  std::printf("à l'écoute sur %s (QUENDAR_COM1=%s)\n", line.c_str() + 4, line.c_str());
-  StartVideotex(options, line.substr(4));
+  const std::string heard = options.Address + ":" + std::to_string(ntohs(address.sin_port));
+  const std::string line = !options.WebSocket      ? "tcp:" + heard
+                           : options.CertPath.empty() ? "ws://" + heard + "/"
+                                                      : "wss://" + heard + "/";
+  std::printf("à l'écoute sur %s (QUENDAR_COM1=%s)\n", heard.c_str(), line.c_str());
+  StartVideotex(options, heard);
   return fd;
 }
 
+// Serves one WebSocket connection through its relay; false when a stop
+// signal came.
+bool ServeWebSocket(int fd, int rawFd, const Options& options, SSL_CTX* tls) {
+  tools::WebSocketRelay relay;
+  std::string why;
+  if (!relay.Start(fd, tls, why)) {
+    std::printf("refusée : %s\n", why.c_str());
+    return true;
+  }
+  return Serve(relay.SessionEnd(), rawFd, options);
+}
+
 int ServeTcp(const Options& options, int rawFd) {
+  SSL_CTX* tls = nullptr;
+  std::string why;
+  if (!options.CertPath.empty() && !(tls = tools::ServerTls(options.CertPath, options.KeyPath, why))) Fail(why);
   const int listener = Listen(options);
   for (;;) {
     pollfd watch{listener, POLLIN, 0};
@@ -386,11 +429,12 @@ int ServeTcp(const Options& options, int rawFd) {
     inet_ntop(AF_INET, &peer.sin_addr, name, sizeof name);
     const std::string peerName = std::string(name) + ":" + std::to_string(ntohs(peer.sin_port));
     ConnectionOpened("connexion de " + peerName, "connexion de " + peerName);
-    const bool goOn = Serve(fd, rawFd, options);
+    const bool goOn = options.WebSocket ? ServeWebSocket(fd, rawFd, options, tls) : Serve(fd, rawFd, options);
     close(fd);
     if (!goOn || options.Once) break;
   }
   close(listener);
+  SSL_CTX_free(tls);
   return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include "host/lines/serial_device.h"
 #include "host/lines/tcp_line.h"
+#include "host/lines/websocket_line.h"
 
 namespace host {
 namespace {
@@ -25,6 +26,8 @@ std::unique_ptr<pc::SerialLine> OpenSerialLine(int comNumber, EventLoop& loop, s
   std::unique_ptr<pc::SerialLine> line;
   if (wiring.starts_with(TcpPrefix)) {
     line = TcpLine::Connect(wiring.substr(TcpPrefix.size()), loop, why);
+  } else if (WebSocketLine::Names(wiring)) {
+    line = WebSocketLine::Connect(wiring, loop, why);
   } else {
     line = SerialDevice::Open(wiring, loop, why);
   }
