@@ -45,19 +45,23 @@ std::string CursorPosition(int column, int row) {
   return s + "H";
 }
 
+// A backspace and a line feed are one byte each: the output is raw, and
+// nothing moves left of the first column or down from the last row, so
+// neither wraps nor scrolls.
 std::string Horizontal(int from, int to) {
   if (to == from) return "";
   if (to == 1) return "\r";
+  if (to == from - 1) return "\b";
   return to > from ? CsiCount(to - from, 'C') : CsiCount(from - to, 'D');
 }
 
 std::string Vertical(int from, int to) {
   if (to == from) return "";
+  if (to == from + 1) return "\n";
   return to > from ? CsiCount(to - from, 'B') : CsiCount(from - to, 'A');
 }
 
-// The shortest movement from a known place; a line feed is safe because
-// nothing moves down from the last row.
+// The shortest movement from a known place.
 std::string Movement(int fromColumn, int fromRow, int column, int row) {
   std::string absolute = CursorPosition(column, row);
   std::string relative = column == 1 && row == fromRow + 1
@@ -264,7 +268,11 @@ std::string AnsiWriter::ColourParam(std::int8_t colour, bool background) const {
       return (background ? "48;5;" : "38;5;") + std::to_string(Nearest256Of(colour));
     case ColourDepth::Direct: break;
   }
+  // The 256-colour palette's cube holds black and white exactly, in fewer
+  // digits.
   const Rgb rgb = VgaPalette[colour];
+  if (Palette256Colour(Nearest256Of(colour)) == rgb)
+    return (background ? "48;5;" : "38;5;") + std::to_string(Nearest256Of(colour));
   return (background ? "48;2;" : "38;2;") + std::to_string(rgb.Red) + ";" + std::to_string(rgb.Green) + ";" +
          std::to_string(rgb.Blue);
 }

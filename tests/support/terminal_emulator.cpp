@@ -93,6 +93,8 @@ void TerminalEmulator::Feed(std::string_view bytes) {
       CursorColumn = 1;
     } else if (byte == '\n') {
       MoveTo(CursorColumn, CursorRow + 1);
+    } else if (byte == '\b') {
+      MoveTo(CursorColumn - 1, CursorRow);
     } else if (byte < 0x20 || byte == 0x7F) {
       Errors.push_back("raw control byte " + std::to_string(byte));
     } else {

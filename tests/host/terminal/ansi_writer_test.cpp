@@ -131,11 +131,25 @@ INSTANTIATE_TEST_SUITE_P(
                               "\x1b[1;4;5mA\x1b[mB\r"}),
     CaseName);
 
+// A colour as it shows: the 256-colour palette's entries from 16 up are
+// the same in every terminal, and the same as the direct colours of their
+// values.
+int Shown(int colour) {
+  constexpr int Levels[6] = {0, 95, 135, 175, 215, 255};
+  if (colour < 16 || colour > 255) return colour;
+  if (colour >= 232) return test::DirectColour(8 + 10 * (colour - 232), 8 + 10 * (colour - 232), 8 + 10 * (colour - 232));
+  const int cube = colour - 16;
+  return test::DirectColour(Levels[cube / 36], Levels[cube / 6 % 6], Levels[cube % 6]);
+}
+
 // What a cell shows: of a blank, only its background.
 test::EmulatedCell Seen(const test::EmulatedCell& cell) {
-  if (cell.Glyph != U' ' || cell.Underline || cell.Reverse) return cell;
+  test::EmulatedCell seen = cell;
+  seen.Foreground = Shown(cell.Foreground);
+  seen.Background = Shown(cell.Background);
+  if (cell.Glyph != U' ' || cell.Underline || cell.Reverse) return seen;
   test::EmulatedCell blank;
-  blank.Background = cell.Background;
+  blank.Background = seen.Background;
   return blank;
 }
 
