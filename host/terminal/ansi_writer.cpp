@@ -168,25 +168,73 @@ std::string AnsiWriter::Update(const pc::VideoMemory& video) {
     out += "\x1b[2J";
     Frame.fill(cleared);
   }
-  for (int row = 1; row <= pc::ScreenLines; ++row) DrawRow(wanted, row, out);
+  const std::vector<Run> runs = Runs(wanted);
+  AnsiWriter byColour = *this;
+  std::string colours = out;
+  byColour.Paint(wanted, runs, true, colours);
+  byColour.UpdateCursor(wanted, video, colours);
+  Paint(wanted, runs, false, out);
   UpdateCursor(wanted, video, out);
+  if (colours.size() < out.size()) {
+    *this = std::move(byColour);
+    out = std::move(colours);
+  }
   Known = true;
   return out;
 }
 
-void AnsiWriter::DrawRow(const Screen& wanted, int row, std::string& out) {
-  for (int column = 1; column <= pc::ScreenColumns;) {
-    const Look& look = wanted[Index(column, row)];
-    if (Frame[Index(column, row)] == look) {
-      ++column;
-      continue;
+std::vector<AnsiWriter::Run> AnsiWriter::Runs(const Screen& wanted) const {
+  std::vector<Run> runs;
+  for (int row = 1; row <= pc::ScreenLines; ++row)
+    for (int column = 1; column <= pc::ScreenColumns;) {
+      const Look& look = wanted[Index(column, row)];
+      if (Frame[Index(column, row)] == look) {
+        ++column;
+        continue;
+      }
+      // The cells that look alike from here, up to the last that changed.
+      int last = column, end = column;
+      for (; end <= pc::ScreenColumns && wanted[Index(end, row)] == look; ++end)
+        if (Frame[Index(end, row)] != look) last = end;
+      runs.push_back({column, row, last - column + 1, end > pc::ScreenColumns});
+      column = last + 1;
     }
-    // The cells that look alike from here, up to the last that changed.
-    int last = column, end = column;
-    for (; end <= pc::ScreenColumns && wanted[Index(end, row)] == look; ++end)
-      if (Frame[Index(end, row)] != look) last = end;
-    DrawRun(wanted, column, row, last - column + 1, end > pc::ScreenColumns, out);
-    column = last + 1;
+  return runs;
+}
+
+void AnsiWriter::Paint(const Screen& wanted, std::vector<Run> runs, bool byColour, std::string& out) {
+  if (byColour) {
+    // Each rendition's runs where its first run stood; a screen has few.
+    // Blanks go with the first rendition that shows them.
+    std::vector<Rendition> styles;
+    std::vector<std::vector<Run>> groups;
+    for (const Run& run : runs) {
+      const Rendition& style = wanted[Index(run.Column, run.Row)].Style;
+      auto at = std::find(styles.begin(), styles.end(), style);
+      if (at == styles.end()) at = std::find_if(styles.begin(), styles.end(), [&style](const Rendition& shown) {
+                                  return Shows(shown, style) || Shows(style, shown);
+                                });
+      if (at == styles.end()) {
+        styles.push_back(style);
+        groups.push_back({run});
+        continue;
+      }
+      if (at->Foreground == Rendition::AnyColour) *at = style;
+      groups[static_cast<std::size_t>(at - styles.begin())].push_back(run);
+    }
+    runs.clear();
+    for (const std::vector<Run>& group : groups) runs.insert(runs.end(), group.begin(), group.end());
+  }
+  for (Run run : runs) {
+    // Cells written again on the way to an earlier run need no more.
+    while (run.Count > 0 && Frame[Index(run.Column, run.Row)] == wanted[Index(run.Column, run.Row)]) {
+      ++run.Column;
+      --run.Count;
+    }
+    while (run.Count > 0 && Frame[Index(run.Column + run.Count - 1, run.Row)] ==
+                                wanted[Index(run.Column + run.Count - 1, run.Row)])
+      --run.Count;
+    if (run.Count > 0) DrawRun(wanted, run.Column, run.Row, run.Count, run.ToRowEnd, out);
   }
 }
 
@@ -225,7 +273,10 @@ void AnsiWriter::DrawRun(const Screen& wanted, int column, int row, int count, b
 void AnsiWriter::MoveTo(const Screen& wanted, int column, int row, std::string& out) {
   if (At && At->Column == column && At->Row == row) return;
   std::string move = At ? Movement(At->Column, At->Row, column, row) : CursorPosition(column, row);
-  if (auto again = Rewrite(wanted, column, row, move.size())) move = *again;
+  if (auto again = Rewrite(wanted, column, row, move.size())) {
+    move = *again;
+    for (int c = At->Column; c < column; ++c) Frame[Index(c, row)] = wanted[Index(c, row)];
+  }
   out += move;
   At = Position{column, row};
 }

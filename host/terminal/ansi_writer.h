@@ -18,11 +18,13 @@
 // (ECH, EL) and a full redraw starts from a screen cleared in its most
 // common background; where it repeats characters (REP), runs of one glyph
 // are repeated. A full block has the background of its colour, so that it
-// is solid whatever gaps the font leaves around the glyph.
+// is solid whatever gaps the font leaves around the glyph. The changes go
+// out row after row, or colour after colour when that is shorter.
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/terminal/charset.h"
 #include "host/terminal/colours.h"
@@ -78,8 +80,16 @@ class AnsiWriter {
 
   Look LookOf(pc::Cell cell) const;
   bool Blank(std::uint8_t byte) const;
-  // Brings row up to date, run after run of cells that look the same.
-  void DrawRow(const Screen& wanted, int row, std::string& out);
+  // A run of cells to draw that look the same.
+  struct Run {
+    int Column, Row, Count;
+    bool ToRowEnd;  // all cells from Column to the row's end look the same
+  };
+  // The runs that bring the terminal up to date, row after row.
+  std::vector<Run> Runs(const Screen& wanted) const;
+  // Draws the runs in their order, or colour after colour (each colour's
+  // runs in their order) when byColour.
+  void Paint(const Screen& wanted, std::vector<Run> runs, bool byColour, std::string& out);
   // Draws count cells of look from column on, repeated or erased when
   // that is shorter.
   void DrawRun(const Screen& wanted, int column, int row, int count, bool toRowEnd, std::string& out);
