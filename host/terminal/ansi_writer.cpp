@@ -127,11 +127,9 @@ Look AnsiWriter::LookOf(pc::Cell cell) const {
   }
   // In a one-byte character set a full block is a space in reverse video,
   // unless its background is its colour already.
-  if (Chars != Charset::Utf8 && Bytes[look.Char].Reverse && look.Style.Background != look.Style.Foreground) {
-    look.Style.Reverse = !look.Style.Reverse;
-  }
-  if ((Blank(look.Char) || (Chars != Charset::Utf8 && Bytes[look.Char].Reverse && !look.Style.Reverse)) &&
-      !look.Style.Underline && !look.Style.Reverse) {
+  const bool spaceBlock = Chars != Charset::Utf8 && Bytes[look.Char].Reverse;
+  if (spaceBlock && (Mono || look.Style.Background != look.Style.Foreground)) look.Style.Reverse = !look.Style.Reverse;
+  if ((Blank(look.Char) || spaceBlock) && !look.Style.Underline && !look.Style.Reverse) {
     look.Char = ' ';
     look.Style.Foreground = Rendition::AnyColour;
     look.Style.Bold = look.Style.Blink = false;

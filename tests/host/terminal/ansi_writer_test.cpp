@@ -251,6 +251,20 @@ TEST(AnsiWriter, OneByteTerminalsShowEveryGlyphOrItsStandIn) {
   }
 }
 
+// Without colours a block can only be a space in reverse video, and in
+// reverse video a space in plain video.
+TEST(AnsiWriter, AMonochromeBlockInAOneByteSetIsASpaceInTheOtherVideo) {
+  pc::VideoMemory video;
+  video.Mono = true;
+  video.Put(1, 1, pc::Cell{219, 0x07});
+  video.Put(2, 1, pc::Cell{219, 0x70});
+  const test::TerminalEmulator terminal = Redrawn(video, host::Charset::Latin1);
+  EXPECT_EQ(terminal.At(1, 1).Glyph, U' ');
+  EXPECT_TRUE(terminal.At(1, 1).Reverse);
+  EXPECT_EQ(terminal.At(2, 1).Glyph, U' ');
+  EXPECT_FALSE(terminal.At(2, 1).Reverse);
+}
+
 TEST(AnsiWriter, Latin9ShowsItsOwnLettersAndNotTheFractionsLatin1Has) {
   pc::VideoMemory video;
   video.Put(1, 1, pc::Cell{0xAB, 0x07});  // ½, which Latin-9 has replaced by œ
