@@ -2,6 +2,7 @@
 #include "host/terminal/ansi_writer.h"
 
 #include <algorithm>
+#include <bitset>
 #include <map>
 
 #include "host/terminal/cp437.h"
@@ -141,8 +142,16 @@ std::string AnsiWriter::Update(const pc::VideoMemory& video) {
   std::string out;
   if (video.Mono != Mono) Known = false;
   Mono = video.Mono;
-  Screen wanted;
-  for (std::size_t i = 0; i < Cells; ++i) wanted[i] = LookOf(video.Cells[i]);
+  // The terminal shows the looks of the cells seen last: only the cells
+  // that changed since need looking at again.
+  Screen wanted = Frame;
+  std::bitset<pc::ScreenLines + 1> changedRows;
+  for (std::size_t i = 0; i < Cells; ++i)
+    if (!Known || video.Cells[i] != LastCells[i]) {
+      wanted[i] = LookOf(video.Cells[i]);
+      changedRows.set(i / pc::ScreenColumns + 1);
+    }
+  LastCells = video.Cells;
   if (!Known) {
     out += "\x1b[m";
     Current = Rendition{};
@@ -166,25 +175,33 @@ std::string AnsiWriter::Update(const pc::VideoMemory& video) {
     out += "\x1b[2J";
     Frame.fill(cleared);
   }
-  const std::vector<Run> runs = Runs(wanted);
-  AnsiWriter byColour = *this;
-  std::string colours = out;
-  byColour.Paint(wanted, runs, true, colours);
-  byColour.UpdateCursor(wanted, video, colours);
-  Paint(wanted, runs, false, out);
-  UpdateCursor(wanted, video, out);
-  if (colours.size() < out.size()) {
-    *this = std::move(byColour);
-    out = std::move(colours);
+  const std::vector<Run> runs = Runs(wanted, changedRows);
+  const bool oneStyle = std::all_of(runs.begin(), runs.end(), [&](const Run& run) {
+    return wanted[Index(run.Column, run.Row)].Style == wanted[Index(runs.front().Column, runs.front().Row)].Style;
+  });
+  if (oneStyle) {
+    Paint(wanted, runs, false, out);
+    UpdateCursor(wanted, video, out);
+  } else {
+    AnsiWriter byColour = *this;
+    std::string colours = out;
+    byColour.Paint(wanted, runs, true, colours);
+    byColour.UpdateCursor(wanted, video, colours);
+    Paint(wanted, runs, false, out);
+    UpdateCursor(wanted, video, out);
+    if (colours.size() < out.size()) {
+      *this = std::move(byColour);
+      out = std::move(colours);
+    }
   }
   Known = true;
   return out;
 }
 
-std::vector<AnsiWriter::Run> AnsiWriter::Runs(const Screen& wanted) const {
+std::vector<AnsiWriter::Run> AnsiWriter::Runs(const Screen& wanted, const std::bitset<pc::ScreenLines + 1>& rows) const {
   std::vector<Run> runs;
   for (int row = 1; row <= pc::ScreenLines; ++row)
-    for (int column = 1; column <= pc::ScreenColumns;) {
+    for (int column = 1; rows.test(static_cast<std::size_t>(row)) && column <= pc::ScreenColumns;) {
       const Look& look = wanted[Index(column, row)];
       if (Frame[Index(column, row)] == look) {
         ++column;

@@ -21,6 +21,7 @@
 // is solid whatever gaps the font leaves around the glyph. The changes go
 // out row after row, or colour after colour when that is shorter.
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -85,8 +86,9 @@ class AnsiWriter {
     int Column, Row, Count;
     bool ToRowEnd;  // all cells from Column to the row's end look the same
   };
-  // The runs that bring the terminal up to date, row after row.
-  std::vector<Run> Runs(const Screen& wanted) const;
+  // The runs that bring the terminal up to date, row after row, on the
+  // rows whose cells changed.
+  std::vector<Run> Runs(const Screen& wanted, const std::bitset<pc::ScreenLines + 1>& rows) const;
   // Draws the runs in their order, or colour after colour (each colour's
   // runs in their order) when byColour.
   void Paint(const Screen& wanted, std::vector<Run> runs, bool byColour, std::string& out);
@@ -108,6 +110,7 @@ class AnsiWriter {
   void UpdateCursor(const Screen& wanted, const pc::VideoMemory& video, std::string& out);
 
   Screen Frame{};
+  std::array<pc::Cell, Cells> LastCells{};  // the video whose looks Frame holds
   bool Known = false;
   bool Mono = false;
   // The terminal's state; none when unknown.
