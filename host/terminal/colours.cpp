@@ -52,7 +52,10 @@ int Nearest256(Rgb colour) {
 
 ColourChoice ChooseColours(const ColourClues& clues) {
   if (std::optional<ColourDepth> forced = OverrideDepth(clues.Override)) return {*forced, false};
-  if (Named(clues.ColorTerm, {"truecolor", "24bit"}) || clues.TerminfoRgb || clues.KnownTerminal)
+  // VTE_VERSION and the like are not clues: they pass on to what runs in
+  // the terminal, GNU screen included, which would show direct colour
+  // wrongly; the terminal's answers come from what the program talks to.
+  if (Named(clues.ColorTerm, {"truecolor", "24bit"}) || clues.TerminfoRgb)
     return {ColourDepth::Direct, false};
   return {clues.TerminfoColours >= 256 ? ColourDepth::Palette256 : ColourDepth::Ansi16, true};
 }
@@ -65,7 +68,6 @@ ColourClues EnvironmentColourClues() {
     clues.TerminfoColours = facts->Colours;
     clues.TerminfoRgb = facts->Rgb;
   }
-  clues.KnownTerminal = std::getenv("VTE_VERSION") != nullptr || std::getenv("KONSOLE_VERSION") != nullptr;
   return clues;
 }
 

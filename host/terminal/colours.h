@@ -40,7 +40,6 @@ struct ColourClues {
   const char* ColorTerm = nullptr;  // COLORTERM
   int TerminfoColours = 8;          // terminfo's colors, -1 when unknown
   bool TerminfoRgb = false;         // terminfo's RGB or Tc
-  bool KnownTerminal = false;       // VTE_VERSION or KONSOLE_VERSION set
 };
 
 struct ColourChoice {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "host/terminal/terminfo.h"
 
@@ -36,10 +37,9 @@ host::ColourClues Terminfo(int colours, bool rgb = false) {
   return clues;
 }
 
-host::ColourClues With(host::ColourClues clues, const char* override, const char* colorTerm, bool known = false) {
+host::ColourClues With(host::ColourClues clues, const char* override, const char* colorTerm) {
   clues.Override = override;
   clues.ColorTerm = colorTerm;
-  clues.KnownTerminal = known;
   return clues;
 }
 
@@ -59,7 +59,6 @@ TEST(ColourChoice, EachTerminalGetsTheDeepestColoursItShows) {
       {"COLORTERM 24bit", With(Terminfo(256), nullptr, "24bit"), {}, ColourDepth::Direct},
       {"COLORTERM something else", With(Terminfo(256), nullptr, "yes"), {}, ColourDepth::Palette256},
       {"terminfo RGB or Tc", Terminfo(256, true), {}, ColourDepth::Direct},
-      {"VTE or Konsole by their variables", With(Terminfo(256), nullptr, nullptr, true), {}, ColourDepth::Direct},
       {"VTE by its type", Terminfo(256), {Vte, Vt100}, ColourDepth::Direct},
       {"tmux", Terminfo(256), {Tmux, Vt100}, ColourDepth::Direct},
       {"GNU screen", Terminfo(8), {Screen, Vt100}, ColourDepth::Ansi16},
@@ -77,6 +76,45 @@ TEST(ColourChoice, EachTerminalGetsTheDeepestColoursItShows) {
   EXPECT_FALSE(host::ChooseColours(With(Terminfo(8), "16", nullptr)).Ask);
   EXPECT_FALSE(host::ChooseColours(With(Terminfo(8), nullptr, "truecolor")).Ask);
   EXPECT_TRUE(host::ChooseColours(Terminfo(8)).Ask);
+}
+
+// The same choice from the process's own environment and the terminfo
+// entry TERM names.
+TEST(ColourChoice, TheEnvironmentAndTerminfoGiveTheClues) {
+  struct Case {
+    const char* Term;
+    const char* ColorTerm;
+    const char* Override;
+    ColourDepth Expected;
+    bool Ask;
+  };
+  const Case cases[] = {
+      {"xterm", nullptr, nullptr, ColourDepth::Ansi16, true},
+      {"xterm-256color", nullptr, nullptr, ColourDepth::Palette256, true},
+      {"xterm", "truecolor", nullptr, ColourDepth::Direct, false},
+      {"linux", nullptr, nullptr, ColourDepth::Ansi16, true},
+      {"xterm-256color", "truecolor", "256", ColourDepth::Palette256, false},
+  };
+  auto set = [](const char* name, const char* value) {
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  };
+  const char* term = std::getenv("TERM");
+  const std::string savedTerm = term ? term : "";
+  for (const Case& c : cases) {
+    set("TERM", c.Term);
+    set("COLORTERM", c.ColorTerm);
+    set("QUENDAR_COLOURS", c.Override);
+    const host::ColourChoice choice = host::ChooseColours(host::EnvironmentColourClues());
+    EXPECT_EQ(choice.Depth, c.Expected) << c.Term << " " << (c.ColorTerm ? c.ColorTerm : "");
+    EXPECT_EQ(choice.Ask, c.Ask) << c.Term;
+  }
+  set("TERM", term ? savedTerm.c_str() : nullptr);
+  set("COLORTERM", nullptr);
+  set("QUENDAR_COLOURS", nullptr);
 }
 
 // The 256-colour palette has no VGA colour itself: each comes within a few
