@@ -40,7 +40,6 @@ class HostPlatform : public HeadlessPlatform {
   // yet, read before the terminal goes back to the shell.
   void ReadLateAnswers();
 
-  Terminal Tty;
   ConsoleShiftKeys ShiftKeys;
   AnsiWriter Writer;
   InputParser Parser;

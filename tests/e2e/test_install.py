@@ -12,7 +12,7 @@ import subprocess
 import tempfile
 import unittest
 
-from quendar_tmux import main_args
+from quendar_tmux import main_args, run_tests
 
 _, BIN_DIR = main_args()
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -184,4 +184,4 @@ class Package(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[__file__])
+    run_tests()

@@ -13,7 +13,7 @@ import tempfile
 import threading
 import unittest
 
-from quendar_tmux import Quendar, main_args
+from quendar_tmux import Quendar, main_args, run_tests
 from stand_in_server import StandInServer
 
 BINARY, _ = main_args()
@@ -110,7 +110,7 @@ class Road(unittest.TestCase):
         q.keys("C-End")
         q.back_on("SAISIE")
         q.transmit("4800")
-        server.wait_for("connection closed")
+        server.wait_for("connexion terminée")
         q.back_on("TRANSMISSION")
         with open(raw, "rb") as f:
             self.assertEqual(f.read(), b"".join(videotex(x) for x in page1 + page2 + ["", ""]))
@@ -155,12 +155,12 @@ class Road(unittest.TestCase):
                 self.addCleanup(server.close)
                 q = self.start({"QUENDAR_COM1": server.line})
                 self.load(q, "long")
-                q.transmit("1200", "100")
+                q.transmit("4800", "100")
                 q.wait_for("Envoi ligne")
                 q.signal(signum)
                 self.assertEqual(q.exit_status(), 128 + signum)
                 self.assertTrue(q.terminal_restored())
-                server.wait_for("connection closed")
+                server.wait_for("connexion terminée")
 
     def test_escape_sequences_in_a_file_are_drawn_not_obeyed(self):
         self.write_file("PIEGE.ZRT", 2, [b"\x1b[2J\x1b]2;pirate\x07", b"\x1b[31mrouge\x1b[0m"])
@@ -177,4 +177,4 @@ class Road(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0]])
+    run_tests()

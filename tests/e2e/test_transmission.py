@@ -7,7 +7,7 @@ import sys
 import tempfile
 import unittest
 
-from quendar_tmux import Quendar, main_args
+from quendar_tmux import Quendar, main_args, run_tests
 from stand_in_server import StandInServer, free_port
 
 BINARY, _ = main_args()
@@ -30,7 +30,7 @@ class Transmission(unittest.TestCase):
         oe = q.typable(" Œ")
         q.define_and_type("Été ÇA ça Ö«brûle» À" + oe)
         q.transmit("4800", "1")
-        server.wait_for("connection closed")
+        server.wait_for("connexion terminée")
         q.back_on("TRANSMISSION")
         with open(raw, "rb") as f:
             received = f.read()
@@ -46,9 +46,9 @@ class Transmission(unittest.TestCase):
         q.define_and_type("x")
         q.transmit("1200", "1")
         q.wait_for("ATTENTE...")
-        server.wait_for("connection from 127.0.0.1")
+        server.wait_for("connexion de 127.0.0.1")
         q.type("z")
-        server.wait_for("connection closed: 0 bytes, 0 lines")
+        server.wait_for("connexion terminée : 0 octet, 0 ligne")
         q.back_on("TRANSMISSION")
         self.assertEqual(server.proc.wait(timeout=10), 0)
 
@@ -57,8 +57,8 @@ class Transmission(unittest.TestCase):
         self.addCleanup(server.close)
         q = self.start(server.line)
         q.define_and_type("Un texte")
-        q.transmit("1200", "100")
-        server.wait_for("hanging up after 3 lines")
+        q.transmit("4800", "100")
+        server.wait_for("raccroché après 3 lignes")
         q.wait_for("Transmission interrompue", timeout=20)
         self.assertIn("La liaison avec le serveur a été coupée.", q.row(23))
         q.keys("Enter")
@@ -76,4 +76,4 @@ class Transmission(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0]])
+    run_tests()
