@@ -104,7 +104,8 @@ int ConnectTo(const addrinfo& address, EventLoop& loop, Clock::time_point deadli
 
 }  // namespace
 
-TcpLine::~TcpLine() { SendRest(); }
+// A connection has no rate: what is left has a second to go.
+TcpLine::~TcpLine() { SendRest(1000); }
 
 std::unique_ptr<TcpLine> TcpLine::Connect(const std::string& address, EventLoop& loop, std::string& why) {
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ConnectTimeoutMs);

@@ -29,11 +29,14 @@ class RecordingLine : public host::FdLine {
  public:
   RecordingLine(int fd, host::EventLoop& loop, std::vector<pc::LineFormat>& applied)
       : FdLine(fd, loop), Applied(applied) {}
-  ~RecordingLine() override { SendRest(); }
+  ~RecordingLine() override { SendRest(0); }
   void SetControl(bool, bool) override {}
 
  protected:
-  void Apply(const pc::LineFormat& format) override { Applied.push_back(format); }
+  std::string Apply(const pc::LineFormat& format) override {
+    Applied.push_back(format);
+    return {};
+  }
 
  private:
   std::vector<pc::LineFormat>& Applied;
