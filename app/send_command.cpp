@@ -70,10 +70,12 @@ int LoadText(const std::string& path) {
 // Progress on standard error: a bar redrawn in place on a terminal, else a
 // line number a line for whoever reads it.
 bool BarDrawn = false;
+int LineOnTheWire = 0;  // the line last shown, 0 before the first
 
 void ShowStageOnError(serial::SendStage /*stage*/) {}
 
 void ShowLineOnError(int number, int count) {
+  LineOnTheWire = number;
   if (!pc::StandardErrorIsDevice()) {
     pc::WriteStandardError(screen::NumberToText(number) + "\n");
     return;
@@ -95,7 +97,10 @@ int Outcome(serial::SendEnd end, const SendOptions& options) {
     case serial::SendEnd::NoGoAhead:
       return Fail(SendNoGoAhead, "pas d'autorisation d'\x82mettre du serveur en " +
                                      screen::NumberToText(options.WaitSeconds) + " s.");
-    case serial::SendEnd::LineLost: return Fail(SendLineLost, "La liaison avec le serveur a \x82t\x82 coup\x82" "e.");
+    case serial::SendEnd::LineLost:
+      if (LineOnTheWire == 0) return Fail(SendLineLost, "La liaison avec le serveur a \x82t\x82 coup\x82" "e.");
+      return Fail(SendLineLost, "La liaison avec le serveur a \x82t\x82 coup\x82" "e pendant l'envoi de la ligne " +
+                                    screen::NumberToText(LineOnTheWire) + ".");
     case serial::SendEnd::Key: break;  // no key stops a sending without the screen
   }
   return Fail(SendLineLost, "Transmission interrompue");
@@ -114,6 +119,7 @@ int RunSend(const SendOptions& options) {
   request.GoAheadWaitMs = static_cast<std::uint64_t>(options.WaitSeconds) * 1000;
   request.KeyStops = false;
   BarDrawn = false;
+  LineOnTheWire = 0;
   const serial::SendEnd end = serial::SendText(request, ErrorView);
   if (BarDrawn) pc::WriteStandardError("\n");
   return Outcome(end, options);

@@ -13,6 +13,8 @@
 #include "host/terminal/cp437.h"
 #include "host/lines/serial_device.h"
 #include "host/lines/serial_lines.h"
+#include "host/system/error_words.h"
+#include "pc/console.h"
 #include "pc/exit_chain.h"
 #include "pc/machine.h"
 
@@ -47,8 +49,10 @@ bool HeadlessPlatform::CatchSignals(std::initializer_list<int> more, std::string
     error = "impossible d'intercepter les signaux";
     return false;
   }
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
+  if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR || std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR) {
+    error = "impossible d'intercepter les signaux";
+    return false;
+  }
   Loop.Watch(Signals.Fd(), [this] {
     if (!Waiting) return;
     for (int signal : Signals.Take()) HandleSignal(*Waiting, signal);
@@ -67,6 +71,12 @@ void HeadlessPlatform::Wait(pc::Machine& machine, std::uint64_t deadlineMs) {
   if (deadlineMs != pc::NoDeadline) timeout = deadlineMs <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(deadlineMs - now, 60000));
   Loop.RunOnce(timeout);
   Waiting = nullptr;
+  // A wait that cannot be made would fail again at once, the program
+  // spinning instead of waiting.
+  if (const int failure = Loop.Failure()) {
+    pc::WriteErrorLine("quendar : l'attente des \x82v\x82nements a \x82" "chou\x82 (" + Utf8ToCp437(ErrorWords(failure)) + ").");
+    pc::Halt(1);
+  }
 }
 
 std::unique_ptr<pc::SerialLine> HeadlessPlatform::OpenSerialLine(int comNumber) {

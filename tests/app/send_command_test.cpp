@@ -151,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"PortAbsent", app::SendPortAbsent,
                     "QUENDAR n'arrive pas \x85 \x82tablir la communication sur COM2."},
         FailureCase{"NoGoAhead", app::SendNoGoAhead, "pas d'autorisation d'\x82mettre du serveur en 2 s."},
-        FailureCase{"LineLost", app::SendLineLost, "La liaison avec le serveur a \x82t\x82 coup\x82" "e."}),
+        FailureCase{"LineLost", app::SendLineLost,
+                    "La liaison avec le serveur a \x82t\x82 coup\x82" "e pendant l'envoi de la ligne 10."}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace
