@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "host/lines/device_calls.h"
 
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -15,8 +16,10 @@ bool PseudoTerminal(int fd) {
   return (kind >= 136 && kind <= 143) || kind == 3;
 }
 
+int SetModemLine(int fd, int line, bool on) { return ::ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &line); }
+
 }  // namespace
 
-DeviceCalls TheDeviceCalls{::tcgetattr, ::tcsetattr, PseudoTerminal};
+DeviceCalls TheDeviceCalls{::tcgetattr, ::tcsetattr, SetModemLine, PseudoTerminal};
 
 }  // namespace host

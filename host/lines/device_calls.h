@@ -11,6 +11,8 @@ namespace host {
 struct DeviceCalls {
   int (*GetAttributes)(int fd, termios* settings);
   int (*SetAttributes)(int fd, int when, const termios* settings);
+  // Raises (on) or drops a modem line: TIOCM_DTR, TIOCM_RTS.
+  int (*SetModemLine)(int fd, int line, bool on);
   // Whether fd is a pseudo-terminal, which frames nothing: the kernel keeps
   // it at 8 bits without parity whatever it is set to.
   bool (*IsPseudoTerminal)(int fd);

@@ -80,7 +80,11 @@ void FdLine::ApplyPending() {
   Format = *Pending;
   Pending.reset();
   const std::string why = Apply(Format);
-  if (why.empty()) return;
+  if (!why.empty()) Refuse(why);
+}
+
+void FdLine::Refuse(const std::string& why) {
+  if (IsLost()) return;
   ReportRefused();
   Unsent.clear();
   Tell(why);

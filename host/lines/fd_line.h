@@ -63,6 +63,8 @@ class FdLine : public pc::SerialLine {
   // The format last applied, the UART's reset one before.
   const pc::LineFormat& Applied() const { return Format; }
   void Lose(const std::string& why);
+  // The device does not do what the UART asks of it: nothing goes out.
+  void Refuse(const std::string& why);
   void Tell(const std::string& why);
 
  private:

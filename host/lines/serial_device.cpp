@@ -348,9 +348,10 @@ void SerialDevice::DropQueued() {
 void SerialDevice::SetControl(bool dtr, bool rts) {
   if (PseudoTerminal || IsLost()) return;  // no modem lines to set
   for (const auto& [line, on] : {std::pair{TIOCM_DTR, dtr}, std::pair{TIOCM_RTS, rts}}) {
-    if (::ioctl(Fd(), on ? TIOCMBIS : TIOCMBIC, &line) == 0) continue;
-    return Lose(std::string(line == TIOCM_DTR ? "DTR" : "RTS") + " ne peut pas être commandé (" + ErrorWords(errno) +
-                ")");
+    if (TheDeviceCalls.SetModemLine(Fd(), line, on) == 0) continue;
+    const std::string name = line == TIOCM_DTR ? "DTR" : "RTS";
+    if (DeviceGone(errno)) return Lose(ErrorWords(errno));
+    return Refuse("l'adaptateur ne commande pas sa ligne " + name + " (" + ErrorWords(errno) + ")");
   }
 }
 

@@ -30,8 +30,10 @@ constexpr int StopSignals[] = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SI
 bool InstallStopSignals(SignalPipe& signals) {
   for (int signal : StopSignals)
     if (!signals.Install({signal})) return false;
+  // A real-time signal that the system keeps for itself (as valgrind
+  // does) cannot be caught, and does not come either.
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
-    if (!signals.Install({signal})) return false;
+    if (!signals.Install({signal}) && errno != EINVAL) return false;
   return true;
 }
 

@@ -126,7 +126,9 @@ class Send(unittest.TestCase):
         server = self.server("--hang-up-after", "3")
         status, _, err = self.send(server.line, "--speed", "1200", name="LONG.ZRT")
         self.assertEqual(status, 6, err)
-        self.assertTrue(err.endswith("quendar : La liaison avec le serveur a été coupée.\n"), err)
+        # The line on the wire when the server went, then what the line says of it.
+        self.assertTrue(err.endswith("quendar : La liaison avec le serveur a été coupée pendant l'envoi de la ligne 4.\n"
+                                     f"quendar : COM1, {server.line} : liaison perdue (la ligne a raccroché)\n"), err)
         server.wait_for("hanging up after 3 lines")
 
     def test_sigterm_during_the_sending_closes_the_port(self):
