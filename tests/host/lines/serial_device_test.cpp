@@ -24,6 +24,8 @@
 #include "pc/io_ports.h"
 #include "pc/uart8250.h"
 #include "serial/com_port.h"
+#include "host/terminal/terminal.h"
+#include "support/pty_child.h"
 #include "support/pty_pair.h"
 #include "support/real_line_platform.h"
 
@@ -320,6 +322,43 @@ TEST_F(DeviceOpen, APortWithoutPermissionNamesTheGroupThatHasIt) {
   ::setfsuid(::geteuid());
   const std::string group = device.st_gid == 0 ? "dialout" : owners->gr_name;
   EXPECT_EQ(why, "Permission non accordée (votre utilisateur est-il dans le groupe " + group + " ?)");
+}
+
+}  // namespace
+
+namespace {
+
+// A program that crashes while it holds a line (and, as the screen has it,
+// the terminal): both get their own settings back, and it dies of the
+// signal all the same.
+TEST(SerialDeviceCrash, AFatalSignalGivesTheDeviceAndTheTerminalTheirSettingsBack) {
+  for (const bool withTerminal : {true, false}) {
+    test::PtyPair line;
+    termios own{};
+    ASSERT_EQ(::tcgetattr(line.Master, &own), 0);
+    test::PtyChild child(80, 25, [&line, withTerminal] {
+      host::Terminal terminal;
+      std::string error;
+      if (withTerminal && !terminal.Open(false, error)) std::_Exit(98);
+      host::EventLoop loop;
+      const auto device = host::SerialDevice::Open(line.Name, loop, error, "/nonexistent");
+      if (!device) std::_Exit(99);
+      device->Configure(pc::LineFormat{1200, 7, pc::ParityMode::Even, 1});
+      loop.RunOnce(0);
+      volatile int* nowhere = nullptr;
+      *nowhere = 1;
+    });
+    const int status = child.Finish();
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    termios after{};
+    ASSERT_EQ(::tcgetattr(line.Master, &after), 0);
+    EXPECT_EQ(::cfgetospeed(&after), ::cfgetospeed(&own)) << withTerminal;
+    EXPECT_EQ(after.c_lflag, own.c_lflag) << withTerminal;
+    EXPECT_EQ(after.c_iflag, own.c_iflag) << withTerminal;
+    const termios screen = child.Settings();
+    EXPECT_EQ(screen.c_lflag, child.Before.c_lflag) << withTerminal;
+  }
 }
 
 }  // namespace
