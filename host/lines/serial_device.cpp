@@ -282,7 +282,8 @@ SerialDevice::SerialDevice(int fd, EventLoop& loop, const termios& own, bool pse
 
 SerialDevice::~SerialDevice() {
   GiveBack(true);
-  ::ioctl(Fd(), TIOCNXCL);  // the close that follows ends it anyway
+  if (::ioctl(Fd(), TIOCNXCL) != 0 && !DeviceGone(errno))
+    Tell("il reste réservé (" + ErrorWords(errno) + ")");
   std::erase(OpenDevices(), this);
   // Closing the descriptor then releases the flock().
 }
