@@ -18,8 +18,10 @@ bool PseudoTerminal(int fd) {
 
 int SetModemLine(int fd, int line, bool on) { return ::ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &line); }
 
+int DropOutput(int fd) { return ::tcflush(fd, TCOFLUSH); }
+
 }  // namespace
 
-DeviceCalls TheDeviceCalls{::tcgetattr, ::tcsetattr, SetModemLine, PseudoTerminal};
+DeviceCalls TheDeviceCalls{::tcgetattr, ::tcsetattr, SetModemLine, DropOutput, PseudoTerminal};
 
 }  // namespace host

@@ -13,6 +13,8 @@ struct DeviceCalls {
   int (*SetAttributes)(int fd, int when, const termios* settings);
   // Raises (on) or drops a modem line: TIOCM_DTR, TIOCM_RTS.
   int (*SetModemLine)(int fd, int line, bool on);
+  // Drops what the device has not sent yet (tcflush of output).
+  int (*DropOutput)(int fd);
   // Whether fd is a pseudo-terminal, which frames nothing: the kernel keeps
   // it at 8 bits without parity whatever it is set to.
   bool (*IsPseudoTerminal)(int fd);

@@ -342,7 +342,7 @@ std::string SerialDevice::Apply(const pc::LineFormat& format) {
 }
 
 void SerialDevice::DropQueued() {
-  if (::tcflush(Fd(), TCOFLUSH) != 0 && !DeviceGone(errno))
+  if (TheDeviceCalls.DropOutput(Fd()) != 0 && !DeviceGone(errno))
     Tell("ce qui restait à envoyer n'a pas pu être abandonné (" + ErrorWords(errno) + ")");
 }
 

@@ -51,6 +51,7 @@ int DriverReads(int fd, termios* settings) {
   return 0;
 }
 int DriverSetsModemLine(int, int, bool) { return 0; }
+int DriverDrops(int) { return 0; }
 bool DriverIsPseudo(int) { return Pseudo; }
 
 void EightBitsNoParity(termios& t) { t.c_cflag = (t.c_cflag & ~(CSIZE | PARENB | PARODD)) | CS8; }
@@ -69,7 +70,7 @@ class DeviceSettings : public ::testing::Test {
  protected:
   DeviceSettings() {
     Saved = host::TheDeviceCalls;
-    host::TheDeviceCalls = {DriverReads, DriverSets, DriverSetsModemLine, DriverIsPseudo};
+    host::TheDeviceCalls = {DriverReads, DriverSets, DriverSetsModemLine, DriverDrops, DriverIsPseudo};
     ::setenv("QUENDAR_COM1", Pty.Name.c_str(), 1);
     document::ResetText();
     document::LinesPerPage = 1;

@@ -19,11 +19,16 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "document/text_store.h"
 #include "pc/console.h"
+#include "pc/machine.h"
 #include "pc/io_ports.h"
 #include "pc/uart8250.h"
 #include "serial/com_port.h"
+#include "serial/transmission.h"
+#include "host/lines/device_calls.h"
 #include "host/terminal/terminal.h"
 #include "support/pty_child.h"
 #include "support/pty_pair.h"
@@ -204,6 +209,51 @@ TEST_F(PtyLine, TheLineOpensAtTheFirstUseAndClosesWhenDtrDrops) {
   ASSERT_NE(serial::Open(Port, Com1, 4, 24, 0x1A, 10, 10), nullptr) << "and opens again for the next use";
   EXPECT_FALSE(SlaveClosed());
   serial::Close(Port);
+}
+
+// What a sending asks of the device at its end, as the system calls it:
+// "set" its settings, "drop" what it has not sent yet.
+std::vector<std::string> Calls;
+int RecordedSet(int fd, int when, const termios* settings) {
+  Calls.push_back("set");
+  return ::tcsetattr(fd, when, settings);
+}
+int RecordedDrop(int fd) {
+  Calls.push_back("drop");
+  return ::tcflush(fd, TCOFLUSH);
+}
+
+void NoStage(serial::SendStage) {}
+void NoLine(int, int) {}
+void KeyAtLineFive(int number, int) {
+  if (number == 5) pc::Current().Keys.Push(pc::Keystroke{' ', 0x39});
+}
+
+// A key that stops a sending drops what the device has not sent yet before
+// the device gets its own settings back; a sending that ends has nothing
+// to drop.
+TEST_F(PtyLine, AKeyThatStopsTheSendingDropsWhatTheDeviceHasNotSent) {
+  const host::DeviceCalls saved = host::TheDeviceCalls;
+  host::TheDeviceCalls.SetAttributes = RecordedSet;
+  host::TheDeviceCalls.DropOutput = RecordedDrop;
+  document::ResetText();
+  document::LinesPerPage = 1;
+  for (int n = 1; n <= 8; ++n) document::TextLines[n] = std::string(40, 'x');
+  for (const bool key : {true, false}) {
+    Calls.clear();
+    ASSERT_EQ(::write(Master, "#", 1), 1);
+    serial::SendRequest request;
+    request.Speed = 4800;
+    request.LineCount = 8;
+    EXPECT_EQ(serial::SendText(request, serial::SendView{NoStage, key ? KeyAtLineFive : NoLine}),
+              key ? serial::SendEnd::Key : serial::SendEnd::Sent);
+    pc::Delay(pc::HangUpMs + 20);
+    EXPECT_TRUE(SlaveClosed());
+    EXPECT_EQ(Calls, (key ? std::vector<std::string>{"set", "drop", "set"} : std::vector<std::string>{"set", "set"}));
+    while (m.Machine.Keys.Waiting()) m.Machine.Keys.Read();  // the key stays, as for the menu
+    ::tcflush(Master, TCIFLUSH);
+  }
+  host::TheDeviceCalls = saved;
 }
 
 TEST(SerialLines, APortWhoseDeviceCannotBeOpenedIsAbsent) {
