@@ -295,7 +295,7 @@ void SerialDevice::GiveAllBack() {
 void SerialDevice::GiveBack(bool drain) {
   if (drain) SendRest(SendingMs(Applied(), 0));
   if (!Changed) return;
-  if (drain && !IsLost()) WaitUntilSent();
+  if (drain) WaitUntilSent();  // a lost line's kernel queue too: bounded
   Changed = false;
   LetGoForFatalSignal(Fd());
   if (TheDeviceCalls.SetAttributes(Fd(), TCSANOW, &Own) != 0 && !DeviceGone(errno))
@@ -350,9 +350,10 @@ void SerialDevice::SetControl(bool dtr, bool rts) {
   if (PseudoTerminal || IsLost()) return;  // no modem lines to set
   for (const auto& [line, on] : {std::pair{TIOCM_DTR, dtr}, std::pair{TIOCM_RTS, rts}}) {
     if (TheDeviceCalls.SetModemLine(Fd(), line, on) == 0) continue;
-    const std::string name = line == TIOCM_DTR ? "DTR" : "RTS";
-    if (DeviceGone(errno)) return Lose(ErrorWords(errno));
-    return Refuse("l'adaptateur ne commande pas sa ligne " + name + " (" + ErrorWords(errno) + ")");
+    const int error = errno;
+    if (DeviceGone(error)) return Lose(ErrorWords(error));
+    return Refuse(std::string("l'adaptateur ne commande pas sa ligne ") + (line == TIOCM_DTR ? "DTR" : "RTS") + " (" +
+                  ErrorWords(error) + ")");
   }
 }
 
