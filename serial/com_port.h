@@ -41,7 +41,4 @@ bool LineDropped(const ComPort& port);
 // take the settings it was programmed with no longer does.
 bool PortAnswers(const ComPort& port);
 
-// Reads IIR, LSR, MSR and RBR, in this order, and discards them.
-void ClearUartStatus(std::uint16_t base);
-
 }  // namespace serial

@@ -18,7 +18,6 @@
 #include "host/system/event_loop.h"
 #include "host/system/linux_files.h"
 #include "host/lines/serial_lines.h"
-#include "host/system/signal_pipe.h"
 #include "pc/platform.h"
 
 namespace host {
@@ -58,19 +57,20 @@ class HeadlessPlatform : public pc::Platform {
   // The terminal's character set, in which every message is written.
   const Charset Chars = TerminalCharset();
   EventLoop Loop;
-  SerialLines Lines{Loop};
+  SerialLines Lines{Loop};  // with the reason of each port that did not open
   // Time the process spent stopped, which the PC's clock leaves out: a
   // line then goes on at its pace instead of catching up in one burst.
-  std::uint64_t StoppedMs = 0;  // with the reason of each port that did not open
+  std::uint64_t StoppedMs = 0;
   pc::Machine* Waiting = nullptr;  // the machine in Wait, whose input the loop's handlers take
 
  private:
-  // A line's characters then leave ten or so at a time, at its rate on
-  // average, and the program wakes 50 times a second rather than once a
-  // character.
-  static constexpr std::uint64_t DeviceSlack = 20;
+  // A wait for a line wakes up to this late: its characters then leave
+  // about 12 at a time at 1200 bit/s (48 at 4800), at its rate on average,
+  // and the program wakes about 10 times a second, as pv does, rather than
+  // once a character. The device's own buffer smooths the bursts; a line
+  // end comes at most this much early or late against a line at its limit.
+  static constexpr std::uint64_t DeviceSlack = 100;
 
-  SignalPipe Signals;
   LinuxFiles Disk;
 };
 

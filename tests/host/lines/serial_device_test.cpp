@@ -387,9 +387,8 @@ TEST(SerialDeviceCrash, AFatalSignalGivesTheDeviceAndTheTerminalTheirSettingsBac
     termios own{};
     ASSERT_EQ(::tcgetattr(line.Master, &own), 0);
     test::PtyChild child(80, 25, [&line, withTerminal] {
-      host::Terminal terminal;
       std::string error;
-      if (withTerminal && !terminal.Open(false, error)) std::_Exit(98);
+      if (withTerminal && !host::tty::Open(false, error)) std::_Exit(98);
       host::EventLoop loop;
       const auto device = host::SerialDevice::Open(line.Name, loop, error, "/nonexistent");
       if (!device) std::_Exit(99);
