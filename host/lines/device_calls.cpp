@@ -22,6 +22,6 @@ int DropOutput(int fd) { return ::tcflush(fd, TCOFLUSH); }
 
 }  // namespace
 
-DeviceCalls TheDeviceCalls{::tcgetattr, ::tcsetattr, SetModemLine, DropOutput, PseudoTerminal};
+DeviceCalls TheDeviceCalls{::tcgetattr, ::tcsetattr, SetModemLine, DropOutput, ::tcdrain, PseudoTerminal};
 
 }  // namespace host

@@ -196,6 +196,7 @@ void GiveBackOnFatalSignal() {
   }
 }
 
+// A device beyond the slots is given back by nothing but its close.
 void HoldForFatalSignal(int fd, const termios& own) {
   for (FatalSlot& slot : FatalSlots) {
     if (slot.Fd >= 0) continue;
@@ -221,14 +222,14 @@ bool DrainWithin(int fd, std::uint64_t boundMs) {
   };
   auto drain = std::make_shared<Drain>();
   try {
-    std::thread([drain, fd] {
-      ::tcdrain(fd);
+    std::thread([drain, fd, wait = TheDeviceCalls.Drain] {
+      wait(fd);
       const std::lock_guard lock(drain->Guard);
       drain->Done = true;
       drain->Ended.notify_all();
     }).detach();
   } catch (const std::system_error&) {
-    return ::tcdrain(fd) == 0;  // no thread to be had: the unbounded wait it is
+    return TheDeviceCalls.Drain(fd) == 0;  // no thread to be had: the unbounded wait it is
   }
   std::unique_lock lock(drain->Guard);
   return drain->Ended.wait_for(lock, std::chrono::milliseconds(boundMs), [&] { return drain->Done; });

@@ -256,6 +256,32 @@ TEST_F(PtyLine, AKeyThatStopsTheSendingDropsWhatTheDeviceHasNotSent) {
   host::TheDeviceCalls = saved;
 }
 
+// A device that never finishes sending (its drain never ends) holds the
+// close up no longer than its bound, and gets its settings back all the same.
+int StuckFor[2] = {-1, -1};
+int StuckDrain(int) {
+  char byte;
+  return ::read(StuckFor[0], &byte, 1) == 1 ? 0 : -1;
+}
+
+TEST_F(PtyLine, AStuckDeviceDoesNotHoldTheCloseUp) {
+  ASSERT_EQ(::pipe(StuckFor), 0);
+  const host::DeviceCalls saved = host::TheDeviceCalls;
+  host::TheDeviceCalls.Drain = StuckDrain;
+  const termios own = Settings();
+  ASSERT_NE(serial::Open(Port, Com1, 4, 24, 0x1A, 10, 10), nullptr);
+  Send("x");
+  EXPECT_EQ(ReadFarEnd(1), "x");
+  Close();
+  host::TheDeviceCalls = saved;
+  EXPECT_EQ(Speed(), ::cfgetospeed(&own));
+  EXPECT_EQ(m.Platform.Lines.Refusals(),
+            std::vector<std::string>{"COM1, " + Name + " : ses derniers caractères n'étaient pas partis après 1000 ms"});
+  ASSERT_EQ(::write(StuckFor[1], "x", 1), 1);  // the drain's thread may end now
+  ::close(StuckFor[1]);
+  ::close(StuckFor[0]);
+}
+
 TEST(SerialLines, APortWhoseDeviceCannotBeOpenedIsAbsent) {
   ::setenv("QUENDAR_COM2", "/nonexistent/ttyQ", 1);
   test::RealLineMachine m;
