@@ -103,24 +103,24 @@ int DataBits(tcflag_t flags) {
 // when it took them all.
 std::string Refusal(const std::string& device, const termios& wanted, const termios& taken, bool pseudoTerminal) {
   constexpr tcflag_t ParityBits = PARENB | PARODD | CMSPAR;
-  std::vector<std::pair<std::string, std::string>> kept;  // what it has, where what is asked
+  std::vector<std::pair<std::string, std::string>> kept;  // what it has, and where it should not
+  const auto asks = [](const std::string& what) { return "là où le serveur demande " + what; };
   const speed_t rate = ::cfgetospeed(&wanted);
   const speed_t in = ::cfgetispeed(&taken);
   if (::cfgetospeed(&taken) != rate || (in != 0 && in != rate))
-    kept.emplace_back(RateWords(::cfgetospeed(&taken) != rate ? ::cfgetospeed(&taken) : in), RateWords(rate));
+    kept.emplace_back(RateWords(::cfgetospeed(&taken) != rate ? ::cfgetospeed(&taken) : in), asks(RateWords(rate)));
   if (!pseudoTerminal && ((taken.c_cflag ^ wanted.c_cflag) & (CSIZE | ParityBits)))
     kept.emplace_back(std::to_string(DataBits(taken.c_cflag)) + " bits de données " + ParityWords(taken.c_cflag),
-                      std::to_string(DataBits(wanted.c_cflag)) + " bits " + ParityWords(wanted.c_cflag));
+                      asks(std::to_string(DataBits(wanted.c_cflag)) + " bits " + ParityWords(wanted.c_cflag)));
   if (!pseudoTerminal && ((taken.c_cflag ^ wanted.c_cflag) & CSTOPB))
     kept.emplace_back(taken.c_cflag & CSTOPB ? "2 bits de stop" : "1 bit de stop",
-                      wanted.c_cflag & CSTOPB ? "2 bits de stop" : "1 bit de stop");
+                      asks(wanted.c_cflag & CSTOPB ? "2 bits de stop" : "1 bit de stop"));
   if (taken.c_cflag & CRTSCTS)
-    kept.emplace_back("le contrôle de flux matériel (RTS/CTS)", "aucun contrôle de flux");
+    kept.emplace_back("le contrôle de flux matériel (RTS/CTS)", "là où le serveur n'en veut aucun");
   if (taken.c_iflag & (IXON | IXOFF))
-    kept.emplace_back("le contrôle de flux logiciel (XON/XOFF)", "aucun contrôle de flux");
+    kept.emplace_back("le contrôle de flux logiciel (XON/XOFF)", "là où le serveur n'en veut aucun");
   std::string words;
-  for (const auto& [has, asked] : kept)
-    words += (words.empty() ? device + " garde " : " ; il garde ") + has + " là où le serveur demande " + asked;
+  for (const auto& [has, where] : kept) words += (words.empty() ? device + " garde " : " ; il garde ") + has + " " + where;
   return words;
 }
 

@@ -104,7 +104,7 @@ TEST_F(DeviceSettings, ADeviceThatKeepsOtherSettingsIsRefusedBeforeAnyByteGoesOu
        "l'adaptateur garde 8 bits de données sans parité là où le serveur demande 7 bits avec parité paire"},
       {NotAt4800, 4800, false, false, "l'adaptateur garde 9600 bit/s là où le serveur demande 4800 bit/s"},
       {HardwareFlowControl, 1200, false, false,
-       "l'adaptateur garde le contrôle de flux matériel (RTS/CTS) là où le serveur demande aucun contrôle de flux"},
+       "l'adaptateur garde le contrôle de flux matériel (RTS/CTS) là où le serveur n'en veut aucun"},
       {TwoStopBitsAndEightBits, 4800, false, false,
        "l'adaptateur garde 8 bits de données sans parité là où le serveur demande 7 bits avec parité paire ; "
        "il garde 2 bits de stop là où le serveur demande 1 bit de stop"},
@@ -112,8 +112,7 @@ TEST_F(DeviceSettings, ADeviceThatKeepsOtherSettingsIsRefusedBeforeAnyByteGoesOu
       // A pseudo-terminal frames nothing: only its rate and flow control count.
       {EightBitsNoParity, 1200, true, false, ""},
       {SoftwareFlowControl, 1200, true, false,
-       "le pseudo-terminal garde le contrôle de flux logiciel (XON/XOFF) là où le serveur demande aucun contrôle de "
-       "flux"},
+       "le pseudo-terminal garde le contrôle de flux logiciel (XON/XOFF) là où le serveur n'en veut aucun"},
   };
   for (const Case& c : cases) {
     Keeps = c.Keeps;
