@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -211,6 +212,17 @@ void LetGoForFatalSignal(int fd) {
     if (slot.Fd == fd) slot.Fd = -1;
 }
 
+// Whether the kernel's queue for the device empties within boundMs, looked
+// at every 10 ms: less than a drain, which also waits for the UART.
+bool KernelQueueEmptyWithin(int fd, std::uint64_t boundMs) {
+  for (std::uint64_t waited = 0;; waited += 10) {
+    int queued = 0;
+    if (::ioctl(fd, TIOCOUTQ, &queued) != 0 || queued == 0) return true;
+    if (waited >= boundMs) return false;
+    ::poll(nullptr, 0, 10);
+  }
+}
+
 // tcdrain() in a thread of its own, since nothing bounds it where it runs:
 // whether it ended within boundMs. A drain that does not end stays in its
 // thread, which holds the device's file and nothing else.
@@ -229,7 +241,7 @@ bool DrainWithin(int fd, std::uint64_t boundMs) {
       drain->Ended.notify_all();
     }).detach();
   } catch (const std::system_error&) {
-    return TheDeviceCalls.Drain(fd) == 0;  // no thread to be had: the unbounded wait it is
+    return KernelQueueEmptyWithin(fd, boundMs);  // no thread to be had
   }
   std::unique_lock lock(drain->Guard);
   return drain->Ended.wait_for(lock, std::chrono::milliseconds(boundMs), [&] { return drain->Done; });
