@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -420,8 +421,7 @@ TEST(SerialDeviceCrash, AFatalSignalGivesTheDeviceAndTheTerminalTheirSettingsBac
       if (!device) std::_Exit(99);
       device->Configure(pc::LineFormat{1200, 7, pc::ParityMode::Even, 1});
       loop.RunOnce(0);
-      volatile int* nowhere = nullptr;
-      *nowhere = 1;
+      std::raise(SIGSEGV);  // as a fault would, and past the sanitizers' checks
     });
     const int status = child.Finish();
     ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
