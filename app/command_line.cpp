@@ -157,7 +157,7 @@ std::string PortLine(int comNumber, std::string_view wiring, bool opens, std::st
                      std::size_t wiringWidth) {
   std::string line = "COM" + std::to_string(comNumber) + "  " + std::string(wiring);
   line.append(std::max(wiring.size(), wiringWidth) - wiring.size() + 1, ' ');
-  if (opens) return line + "s'ouvre\n";
+  if (opens) return line + (reason.empty() ? "s'ouvre\n" : "s'ouvre (" + std::string(reason) + ")\n");
   const std::string prefix = std::string(wiring) + " : ";
   if (reason.starts_with(prefix)) reason.remove_prefix(prefix.size());
   return line + "ne s'ouvre pas : " + std::string(reason) + "\n";
