@@ -59,7 +59,8 @@ PortState ProbePort(int comNumber) {
     loop.RunOnce(0);
   }
   state.Opens = !line->IsRefused();
-  if (state.Opens && !state.Wiring.starts_with(TcpPrefix) && static_cast<SerialDevice&>(*line).IsPseudoTerminal())
+  const auto* device = dynamic_cast<const SerialDevice*>(line.get());
+  if (state.Opens && device && device->IsPseudoTerminal())
     state.Reason = "pseudo-terminal : seuls sa vitesse et son contrôle de flux sont vérifiés";
   return state;
 }
