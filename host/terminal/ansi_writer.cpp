@@ -258,14 +258,17 @@ void AnsiWriter::DrawRun(const Screen& wanted, int column, int row, int count, b
   MoveTo(wanted, column, row, out);
   SetRendition(look.Style, out);
   for (int c = column; c < column + count; ++c) Frame[Index(c, row)] = look;
-  if (Abilities.Erase && look.Style.Foreground == Rendition::AnyColour) {
+  // Without bce a terminal erases in its own background only.
+  const bool erasable = look.Style.Foreground == Rendition::AnyColour &&
+                        (Abilities.Erase || (Abilities.EraseLine && look.Style.Background == Rendition::TerminalColour));
+  if (erasable) {
     // Erasing leaves the cursor where it is.
     if (toRowEnd && count > 3) {
       out += "\x1b[K";
       return;
     }
     const std::string erase = CsiCount(count, 'X');
-    if (erase.size() + Horizontal(column, column + count).size() < static_cast<std::size_t>(count)) {
+    if (Abilities.Erase && erase.size() + Horizontal(column, column + count).size() < static_cast<std::size_t>(count)) {
       out += erase;
       return;
     }

@@ -331,7 +331,8 @@ std::string RandomCaseName(const testing::TestParamInfo<RandomCase>& info) {
   const char* depths[] = {"", "256", "Direct"};
   const host::TerminalAbilities& a = info.param.Abilities;
   return std::string(info.param.Mono ? "Mono" : "Colour") + sets[static_cast<int>(info.param.Charset)] +
-         depths[static_cast<int>(a.Depth)] + (a.Erase ? "Erase" : "") + (a.Repeat ? "Repeat" : "");
+         depths[static_cast<int>(a.Depth)] + (a.Erase ? "Erase" : "") + (a.Repeat ? "Repeat" : "") +
+         (a.EraseLine && !a.Erase ? "EraseLine" : "");
 }
 
 class AnsiWriterRandom : public testing::TestWithParam<RandomCase> {};
@@ -383,7 +384,7 @@ TEST_P(AnsiWriterRandom, EveryUpdateLeavesTheScreenAsAFullRedraw) {
 using host::ColourDepth;
 constexpr host::TerminalAbilities Plain{}, Xterm256{ColourDepth::Palette256, true, true},
     XtermDirect{ColourDepth::Direct, true, true}, Linux{ColourDepth::Ansi16, true, false},
-    Screen{ColourDepth::Ansi16, false, false}, TmuxDirect{ColourDepth::Direct, false, false};
+    Screen{ColourDepth::Ansi16, false, false, true}, TmuxDirect{ColourDepth::Direct, false, false, true};
 
 INSTANTIATE_TEST_SUITE_P(Adapters, AnsiWriterRandom,
                          testing::Values(RandomCase{false, host::Charset::Utf8, Plain},
@@ -394,6 +395,7 @@ INSTANTIATE_TEST_SUITE_P(Adapters, AnsiWriterRandom,
                                          RandomCase{false, host::Charset::Utf8, XtermDirect},
                                          RandomCase{false, host::Charset::Utf8, Linux},
                                          RandomCase{false, host::Charset::Utf8, TmuxDirect},
+                                         RandomCase{true, host::Charset::Utf8, Screen},
                                          RandomCase{false, host::Charset::Latin1, XtermDirect},
                                          RandomCase{true, host::Charset::Utf8, XtermDirect}),
                          RandomCaseName);
