@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "host/terminal/cp437.h"
+#include "pc/cp437.h"
 #include "host/lines/serial_device.h"
 #include "host/lines/serial_lines.h"
 #include "host/system/signal_pipe.h"
@@ -86,7 +86,7 @@ void HeadlessPlatform::WriteError(std::string_view text) {
     if (byte < 0x20) {
       utf8 += c;
     } else {
-      AppendUtf8(utf8, Cp437ToUnicode(byte));
+      pc::AppendUtf8(utf8, pc::Cp437ToUnicode(byte));
     }
   }
   // Nobody reads standard error when it fails: nothing to tell.
@@ -99,9 +99,9 @@ void HeadlessPlatform::Terminate(int status, const std::vector<std::string>& lin
                                  const std::vector<std::string>& errors) {
   Disk.DiscardAll();  // a save cut short by a stop leaves no hidden file
   SerialDevice::GiveAllBack();
-  for (const std::string& line : lines) std::printf("%s\n", TerminalText(Cp437ToUtf8(line), Chars).c_str());
+  for (const std::string& line : lines) std::printf("%s\n", TerminalText(pc::Cp437ToUtf8(line), Chars).c_str());
   std::fflush(stdout);
-  for (const std::string& line : errors) std::fprintf(stderr, "%s\n", TerminalText(Cp437ToUtf8(line), Chars).c_str());
+  for (const std::string& line : errors) std::fprintf(stderr, "%s\n", TerminalText(pc::Cp437ToUtf8(line), Chars).c_str());
   for (const std::string& refusal : Lines.Refusals())
     std::fprintf(stderr, "quendar : %s\n", TerminalText(refusal, Chars).c_str());
   std::_Exit(status);

@@ -9,7 +9,7 @@
 #include <utility>
 #include <variant>
 
-#include "host/terminal/cp437.h"
+#include "pc/cp437.h"
 #include "pc/exit_chain.h"
 #include "pc/machine.h"
 

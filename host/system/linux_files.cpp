@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "host/terminal/cp437.h"
+#include "pc/cp437.h"
 #include "host/system/dos_error.h"
 #include "host/system/processes.h"
 #include "host/system/write_all.h"
@@ -76,7 +76,7 @@ void LinuxFiles::DiscardAll() {
 }
 
 std::string LinuxFiles::DiskName(const std::string& directory, std::string_view name) const {
-  const std::string exact = Cp437ToUtf8(name);
+  const std::string exact = pc::Cp437ToUtf8(name);
   struct stat status;
   if (lstat(PathOf(directory, exact).c_str(), &status) == 0) return exact;
   DIR* entries = opendir(directory.c_str());
@@ -182,7 +182,7 @@ int LinuxFiles::CreateNew(pc::Folder folder, std::string_view name, pc::FileHand
   if (!FolderName(folder)) return pc::DosPathNotFound;
   OpenFile file;
   file.Directory = folder == pc::Folder::Home ? Home : Root;
-  file.Target = Cp437ToUtf8(name);
+  file.Target = pc::Cp437ToUtf8(name);
   struct stat status;
   if (lstat(PathOf(file.Directory, DiskName(file.Directory, name)).c_str(), &status) == 0) return pc::DosFileExists;
   // O_EXCL makes it ours alone: never an entry that is there, nor the far
@@ -198,7 +198,7 @@ int LinuxFiles::CreateNew(pc::Folder folder, std::string_view name, pc::FileHand
 std::optional<std::string> LinuxFiles::FolderName(pc::Folder folder) const {
   if (folder == pc::Folder::Current) return std::string();
   if (Home.empty() || SameDirectory(Home, Root)) return std::nullopt;
-  const std::string shown = Utf8ToCp437(Home);
+  const std::string shown = pc::Utf8ToCp437(Home);
   return shown.back() == '/' ? shown : shown + "/";
 }
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "host/terminal/cp437.h"
+#include "pc/cp437.h"
 
 namespace host {
 namespace {
@@ -168,7 +168,7 @@ std::optional<std::string> AnsiWriter::Rewrite(const pc::VideoMemory& video, int
 
 bool AnsiWriter::AppendGlyph(std::uint8_t byte, bool maySwitch, std::string& out) {
   if (Chars == Charset::Utf8) {
-    AppendUtf8(out, Cp437ToUnicode(byte));
+    pc::AppendUtf8(out, pc::Cp437ToUnicode(byte));
     return true;
   }
   const TerminalByte shown = Bytes[byte];

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "document/text_store.h"
-#include "host/terminal/cp437.h"
+#include "pc/cp437.h"
 #include "support/test_machine.h"
 
 namespace {

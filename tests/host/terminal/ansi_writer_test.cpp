@@ -6,7 +6,7 @@
 #include <functional>
 #include <random>
 
-#include "host/terminal/cp437.h"
+#include "pc/cp437.h"
 #include "support/terminal_emulator.h"
 
 namespace {
@@ -166,7 +166,7 @@ TEST(AnsiWriter, FirstFrameResetsClearsAndDrawsEveryCell) {
   terminal.Feed(bytes);
   EXPECT_TRUE(terminal.Errors.empty()) << terminal.Errors.front();
   for (int i = 0; i < 256; ++i)
-    EXPECT_EQ(terminal.At(1 + i % 80, 1 + i / 80).Glyph, host::Cp437ToUnicode(static_cast<std::uint8_t>(i)));
+    EXPECT_EQ(terminal.At(1 + i % 80, 1 + i / 80).Glyph, pc::Cp437ToUnicode(static_cast<std::uint8_t>(i)));
   EXPECT_EQ(terminal.CursorStyle, 4);
   EXPECT_TRUE(terminal.CursorVisible);
 }
@@ -199,7 +199,7 @@ TEST(AnsiWriter, OneByteTerminalsShowEveryGlyphOrItsStandIn) {
     test::TerminalEmulator terminal = Redrawn(video, charset);
     ASSERT_TRUE(terminal.Errors.empty()) << terminal.Errors.front();
     for (int i = 0; i < 256; ++i) {
-      const char32_t glyph = host::Cp437ToUnicode(static_cast<std::uint8_t>(i));
+      const char32_t glyph = pc::Cp437ToUnicode(static_cast<std::uint8_t>(i));
       const char32_t shown = terminal.At(1 + i % 80, 1 + i / 80).Glyph;
       // Of code page 437's glyphs, Latin-9 lacks only the fractions.
       const bool own = (glyph >= 0x20 && glyph < 0x7F) ||

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Code page 437, the PC's character set, against Unicode.
+// Code page 437, the PC's character set, against Unicode: one table for
+// the screen, the keys typed and the plain texts imported and exported.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace host {
+namespace pc {
 
 // The character that the screen shows for a byte.
 char32_t Cp437ToUnicode(std::uint8_t byte);
@@ -25,4 +26,4 @@ std::string Cp437ToUtf8(std::string_view bytes);
 // that code page 437 lacks or a byte that is not UTF-8.
 std::string Utf8ToCp437(std::string_view text);
 
-}  // namespace host
+}  // namespace pc

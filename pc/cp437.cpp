@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "host/terminal/cp437.h"
+#include "pc/cp437.h"
 
 #include <array>
 
-namespace host {
+namespace pc {
 namespace {
 
 // What a VGA text screen shows for each byte, the glyphs of 0-31 and 127
@@ -123,4 +123,4 @@ std::string Utf8ToCp437(std::string_view text) {
   return out;
 }
 
-}  // namespace host
+}  // namespace pc
