@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // What the shell asked for: the full screen (no argument), the help, the
-// version, the state of the ports, or a sending without the screen. Long
-// options as Linux tools have them; every message in French. The texts go
+// version, the state of the ports, or a sending without the screen. Options
+// as getopt_long reads them (app/option_reader.h); every message in French. The texts go
 // to the standard streams of a Linux terminal, so they are UTF-8, not code
 // page 437.
 #include <cstddef>
@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/option_reader.h"
 #include "app/send_command.h"
 
 namespace app {
@@ -31,7 +32,7 @@ Command ParseCommandLine(std::span<const std::string_view> arguments);
 // The synopsis, shown after a wrong command line.
 std::string_view UsageText();
 // The whole help of --help.
-std::string_view HelpText();
+std::string HelpText();
 // The line of --ports for one COM port; reason, for a port that does not
 // open, is its wiring and why ("/dev/ttyS0 : Permission non accordée").
 // The wirings of the lines are padded to wiringWidth (the longest of them),
@@ -39,7 +40,5 @@ std::string_view HelpText();
 inline constexpr std::size_t PortWiringWidth = 17;  // the least, for the usual device names
 std::string PortLine(int comNumber, std::string_view wiring, bool opens, std::string_view reason,
                      std::size_t wiringWidth = PortWiringWidth);
-// The line of --version; gitDescription is empty when not built from a checkout.
-std::string VersionLine(std::string_view version, std::string_view gitDescription);
 
 }  // namespace app

@@ -19,10 +19,9 @@
 namespace {
 
 // quendar --send FILE --port N ...: the sending on a machine without a
-// terminal, whose disk is the file's folder.
+// terminal.
 int RunSendCommand(const app::SendOptions& options) {
-  const std::size_t slash = options.File.rfind('/');
-  host::HeadlessPlatform platform(slash == std::string::npos ? "." : options.File.substr(0, slash + 1));
+  host::HeadlessPlatform platform;
   std::string error;
   if (!platform.Start(error)) {
     std::fprintf(stderr, "quendar : %s\n", error.c_str());
@@ -82,7 +81,7 @@ int main(int argc, char** argv) {
     case app::CommandKind::Help:
       return Print(stdout, app::HelpText());
     case app::CommandKind::Version:
-      return Print(stdout, app::VersionLine(QUENDAR_VERSION, QUENDAR_GIT_DESCRIPTION));
+      return Print(stdout, app::VersionLine("quendar", QUENDAR_VERSION, QUENDAR_GIT_DESCRIPTION));
     case app::CommandKind::Ports:
       return ShowPorts();
     case app::CommandKind::Send:

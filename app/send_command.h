@@ -3,6 +3,7 @@
 // Sending a text without the screen, for scripts and scheduled jobs:
 // quendar --send FILE.ZRT --port N [--speed 1200|4800] [--lines N] [--wait S].
 #include <string>
+#include <string_view>
 
 namespace app {
 
@@ -24,10 +25,17 @@ enum SendStatus : int {
   SendLineLost = 6,     // the line died during the sending
 };
 
+// Puts the text of a file named on the command line (any path, ".ZRT"
+// added to a name without extension) into the store, for every option
+// that reads one; SendDone, or SendFileRefused once standard error says
+// why, naming the file as it was given.
+int LoadNamedText(std::string_view path);
+
 // Loads the file, waits for the go-ahead, sends the text as the
 // transmission dialog does, shows the progress on standard error; returns
 // the exit status. It runs on the current machine, whose platform has no
-// terminal, once the modules have started; the file's folder is its disk.
+// terminal, once the modules have started.
+// The options are as the command line gives them, within their limits.
 int RunSend(const SendOptions& options);
 
 }  // namespace app

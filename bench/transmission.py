@@ -90,7 +90,7 @@ def main():
 
     received = open(raw, "rb").read()
     expected = b"".join(encoded(line) for line in lines)
-    span = float(re.search(r"first to last byte: ([\d.]+) s", out).group(1))
+    span = float(re.search(r"du premier au dernier octet : ([\d,]+) s", out).group(1).replace(",", "."))
     limit = (len(received) - 1) / 480
     print(f"bytes received: {len(received)} ({'exactly' if received == expected else 'NOT'} the text encoded)")
     print(f"first to last byte: {span:.3f} s; line limit (bytes - 1) / 480: {limit:.3f} s; "

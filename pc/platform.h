@@ -50,6 +50,9 @@ class Platform {
   // Standard error (code page 437 text) as the program goes, and whether
   // it is a terminal.
   virtual void WriteError(std::string_view /*text*/) {}
+  // A text in the host's own bytes (a file name that the user gave),
+  // written to standard error unchanged.
+  virtual void WriteErrorAsGiven(std::string_view /*text*/) {}
   virtual bool ErrorIsDevice() const { return false; }
   // What COM port comNumber (1 to 4) is wired to, opened; nullptr when
   // nothing is or it cannot be opened.

@@ -41,7 +41,7 @@ std::string HomeDirectory() {
 
 }  // namespace
 
-HeadlessPlatform::HeadlessPlatform(std::string directory) : Disk(std::move(directory), HomeDirectory()) {}
+HeadlessPlatform::HeadlessPlatform() : Disk(".", HomeDirectory()) {}
 
 bool HeadlessPlatform::CatchSignals(std::initializer_list<int> more, std::string& error) {
   if (!InstallStopSignals() || (more.size() != 0 && !signal_pipe::Install(more))) {
@@ -89,9 +89,11 @@ void HeadlessPlatform::WriteError(std::string_view text) {
       pc::AppendUtf8(utf8, pc::Cp437ToUnicode(byte));
     }
   }
-  // Nobody reads standard error when it fails: nothing to tell.
-  WriteAll(STDERR_FILENO, TerminalText(utf8, Chars));
+  WriteErrorAsGiven(TerminalText(utf8, Chars));
 }
+
+// Nobody reads standard error when it fails: nothing to tell.
+void HeadlessPlatform::WriteErrorAsGiven(std::string_view text) { WriteAll(STDERR_FILENO, text); }
 
 bool HeadlessPlatform::ErrorIsDevice() const { return ::isatty(STDERR_FILENO) == 1; }
 

@@ -24,8 +24,8 @@ namespace host {
 
 class HeadlessPlatform : public pc::Platform {
  public:
-  // Files in directory, "." for the current one.
-  explicit HeadlessPlatform(std::string directory = ".");
+  // Files in the current directory.
+  HeadlessPlatform();
   // Catches the signals that end the program; false with a message.
   bool Start(std::string& error) { return CatchSignals({}, error); }
 
@@ -42,6 +42,7 @@ class HeadlessPlatform : public pc::Platform {
   std::unique_ptr<pc::SerialLine> OpenSerialLine(int comNumber) override;
   pc::FileSystem& Files() override { return Disk; }
   void WriteError(std::string_view text) override;
+  void WriteErrorAsGiven(std::string_view text) override;
   bool ErrorIsDevice() const override;
 
  protected:

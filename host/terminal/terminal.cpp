@@ -18,6 +18,7 @@
 
 #include "pc/cp437.h"
 #include "host/terminal/terminfo.h"
+#include "host/system/error_words.h"
 #include "host/system/write_all.h"
 
 namespace host {
@@ -143,11 +144,11 @@ namespace tty {
 bool Open(bool mouse, std::string& error) {
   if (!FullScreen(error)) return false;
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
-    error = "QUENDAR fonctionne dans un terminal : l'entr\xC3\xA9" "e et la sortie standard doivent en \xC3\xAAtre un.";
+    error = "QUENDAR a besoin d'un terminal : son entr\xC3\xA9" "e et sa sortie standard doivent y \xC3\xAAtre reli\xC3\xA9" "es.";
     return false;
   }
   if (::tcgetattr(STDIN_FILENO, &SavedTermios) != 0) {
-    error = std::string("impossible de lire les r\xC3\xA9glages du terminal : ") + std::strerror(errno);
+    error = "impossible de lire les r\xC3\xA9glages du terminal : " + ErrorWords(errno);
     return false;
   }
   std::string restore = mouse ? std::string(LeaveMouse) + LeaveModes : LeaveModes;

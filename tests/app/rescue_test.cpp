@@ -132,8 +132,8 @@ TEST_F(Rescue, WhenEveryWriteFailsEachDirectorySaysItsFirstReasonAndNoFileIsLeft
   document::TextLines[1] = "typed";
   Disk().Faults.CreateFault = {1, 5, 10};
   Disk().Faults.WriteFault = {1, 101, 10};
-  EXPECT_EQ(End(true), std::vector<std::string>{"quendar : le texte non sauvegard\x82 est perdu : Erreur E/S #5 dans le "
-                                                "r\x82pertoire courant, Erreur E/S #101 dans " + Disk().Home.Path + "/."});
+  EXPECT_EQ(End(true), std::vector<std::string>{"quendar : le texte non sauvegard\x82 est perdu : acc\x8As refus\x82 dans le "
+                                                "r\x82pertoire courant, disque plein dans " + Disk().Home.Path + "/."});
   EXPECT_TRUE(Disk().Names().empty());
   EXPECT_TRUE(std::filesystem::is_empty(Disk().Home.Path));
 }

@@ -62,7 +62,7 @@ class Send(unittest.TestCase):
         server = self.server()
         status, out, err = self.send(server.line, "--speed", "4800")
         self.assertEqual((status, out, err), (0, "", "1\n2\n3\n4\n"))
-        server.wait_for("connection closed")
+        server.wait_for("connexion terminée")
         self.assertEqual(self.received(), SENT)
         self.assertIn("   1  été ça\n", server.out)
 
@@ -71,13 +71,13 @@ class Send(unittest.TestCase):
         self.assertTrue(server.line.startswith("/dev/pts/"), server.line)
         status, _, err = self.send(server.line, "--speed", "1200")
         self.assertEqual((status, err), (0, "1\n2\n3\n4\n"))
-        server.wait_for("connection closed")
+        server.wait_for("connexion terminée")
         self.assertEqual(self.received(), SENT)
 
     def test_what_the_dialog_sends_for_the_same_file(self):
         server = self.server()
         self.assertEqual(self.send(server.line, "--speed", "4800")[0], 0)
-        server.wait_for("connection closed")
+        server.wait_for("connexion terminée")
         by_command = self.received()
         server = self.server()
         q = Quendar(BINARY, workdir=self.dir, env={"QUENDAR_COM1": server.line}).start()
@@ -92,18 +92,34 @@ class Send(unittest.TestCase):
         q.wait_for("Chargement terminé.")
         q.wait_for("MENU:")
         q.transmit("4800")
-        server.wait_for("connection closed")
+        server.wait_for("connexion terminée")
         q.back_on("TRANSMISSION")
         self.assertEqual(self.received(), by_command)
 
+    def test_any_path_names_the_file(self):
+        """A relative path with a folder, an accent and a space, from another
+        working directory; ".ZRT" added to the name without extension."""
+        os.makedirs(os.path.join(self.dir, "textes", "déjà vus"))
+        self.put(os.path.join("textes", "déjà vus", "été 1.ZRT"), ESSAI)
+        os.makedirs(os.path.join(self.dir, "ailleurs"))
+        server = self.server()
+        proc = subprocess.run([BINARY, "--se", "../textes/déjà vus/été 1", "--port=1", "--speed", "4800"],
+                              env={**os.environ, "QUENDAR_COM1": server.line}, stdin=subprocess.DEVNULL,
+                              capture_output=True, cwd=os.path.join(self.dir, "ailleurs"), timeout=120)
+        self.assertEqual(proc.returncode, 0, proc.stderr.decode())
+        server.wait_for("connexion terminée")
+        self.assertEqual(self.received(), SENT)
+
     def test_each_failure_has_its_status(self):
         self.put("GRAND.ZRT", b"21\r\n")
+        self.put("LINUX.ZRT", ESSAI.replace(b"\r", b""))
         refused = f"tcp:127.0.0.1:{free_port()}"
         cases = [
-            ("no file", refused, ["--speed", "1200"], "AUTRE.ZRT", 3, "Erreur E/S #2"),
+            ("no file", refused, ["--speed", "1200"], "AUTRE.ZRT", 3, "AUTRE.ZRT : fichier introuvable.\n"),
             ("too many lines a page", refused, [], "GRAND.ZRT", 3, "plus de 20 lignes par page"),
+            ("lines ended by LF alone", refused, [], "LINUX.ZRT", 3, "LF seul"),
             ("refused connection", refused, [], "ESSAI.ZRT", 4,
-             "QUENDAR n'arrive pas à établir la communication sur COM1."),
+             "impossible d'établir la communication sur COM1."),
             ("bad port", refused, ["--port", "7"], "ESSAI.ZRT", 2, "--port attend"),
         ]
         for what, line, args, name, status, said in cases:
@@ -118,16 +134,16 @@ class Send(unittest.TestCase):
         status, _, err = self.send(server.line, "--wait", "1")
         self.assertEqual(status, 5, err)
         self.assertGreaterEqual(time.monotonic() - start, 1.0)
-        self.assertEqual(err, "quendar : pas d'autorisation d'émettre du serveur en 1 s.\n")
-        server.wait_for("connection closed: 0 bytes")
+        self.assertEqual(err, "quendar : le serveur n'a pas autorisé l'envoi : aucun « # » en 1 s.\n")
+        server.wait_for("connexion terminée : 0 octet,")
 
     def test_a_server_that_hangs_up_mid_text(self):
         self.put("LONG.ZRT", long_text(20))
         server = self.server("--hang-up-after", "3")
         status, _, err = self.send(server.line, "--speed", "4800", name="LONG.ZRT")
         self.assertEqual(status, 6, err)
-        self.assertTrue(err.endswith("quendar : La liaison avec le serveur a été coupée.\n"), err)
-        server.wait_for("hanging up after 3 lines")
+        self.assertTrue(err.endswith("quendar : la liaison avec le serveur a été coupée pendant l'envoi.\n"), err)
+        server.wait_for("raccroché après 3 lignes")
 
     def test_sigterm_during_the_sending_closes_the_port(self):
         self.put("LONG.ZRT", long_text(20))
@@ -138,7 +154,7 @@ class Send(unittest.TestCase):
         proc.send_signal(signal.SIGTERM)
         _, err = proc.communicate(timeout=20)
         self.assertEqual(proc.returncode, 128 + signal.SIGTERM, err)
-        server.wait_for("connection closed")
+        server.wait_for("connexion terminée")
         self.assertLess(len(self.received()), 20 * 42)
 
 

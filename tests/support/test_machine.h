@@ -53,6 +53,7 @@ class TestPlatform : public pc::Platform {
   }
   pc::FileSystem& Files() override { return InMemory ? static_cast<pc::FileSystem&>(Memory) : Disk().Faults; }
   void WriteError(std::string_view text) override { StandardError += text; }
+  void WriteErrorAsGiven(std::string_view text) override { StandardError += text; }
   bool ErrorIsDevice() const override { return ErrorIsTerminal; }
 
   // The machine's disk, made when first used.
