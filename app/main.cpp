@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/export_command.h"
+#include "app/import_command.h"
 #include "app/main_menu.h"
 #include "app/send_command.h"
 #include "host/system/headless_platform.h"
@@ -18,9 +20,10 @@
 
 namespace {
 
-// quendar --send FILE --port N ...: the sending on a machine without a
-// terminal.
-int RunSendCommand(const app::SendOptions& options) {
+// quendar --send FILE --port N ..., --import and --export: run on a
+// machine without a terminal.
+template <typename Run>
+int RunHeadless(Run run) {
   host::HeadlessPlatform platform;
   std::string error;
   if (!platform.Start(error)) {
@@ -30,7 +33,18 @@ int RunSendCommand(const app::SendOptions& options) {
   pc::Machine machine(platform);
   pc::SetCurrent(&machine);
   app::StartModules();
-  pc::Halt(app::RunSend(options));
+  pc::Halt(run());
+}
+
+// The lines of a text file on stream; a stream that refuses them (a full
+// disk, a closed pipe) is a failure too.
+int ExportTo(std::FILE* stream, std::string_view path) {
+  std::string lines;
+  if (const int status = app::RunExport(path, lines); status != app::SendDone) return status;
+  if (std::fwrite(lines.data(), 1, lines.size(), stream) == lines.size() && std::fflush(stream) == 0)
+    return app::SendDone;
+  std::fprintf(stderr, "quendar : la sortie standard refuse les lignes du texte.\n");
+  return 1;
 }
 
 int RunScreen() {
@@ -85,7 +99,11 @@ int main(int argc, char** argv) {
     case app::CommandKind::Ports:
       return ShowPorts();
     case app::CommandKind::Send:
-      return RunSendCommand(command.Send);
+      return RunHeadless([&] { return app::RunSend(command.Send); });
+    case app::CommandKind::Import:
+      return RunHeadless([&] { return app::RunImport(command.Import); });
+    case app::CommandKind::Export:
+      return RunHeadless([&] { return ExportTo(stdout, command.Export); });
     case app::CommandKind::Wrong:
       break;
   }
