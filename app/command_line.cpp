@@ -13,6 +13,9 @@ namespace {
 constexpr std::string_view Usage =
     "usage : quendar\n"
     "        quendar --send FICHIER[.ZRT] --port N [--speed 1200|4800] [--lines N] [--wait SECONDES]\n"
+    "                [--log FICHIER]\n"
+    "        quendar --wire FICHIER[.ZRT] [--lines N]\n"
+    "        quendar --preview FICHIER[.ZRT] [--lines N]\n"
     "        quendar --import TEXTE --to FICHIER[.ZRT] [--format N:L|L1,L2,...]\n"
     "        quendar --export FICHIER[.ZRT]\n"
     "        quendar --ports | --help | --version\n";
@@ -41,14 +44,18 @@ constexpr std::string_view HelpTail =
     "\n"
     "Réglages (variables d'environnement) :\n"
     "  QUENDAR_COM1 ... QUENDAR_COM4  ce à quoi chaque port COM est relié : un\n"
-    "                        périphérique série (par défaut /dev/ttyS0 à /dev/ttyS3)\n"
-    "                        ou tcp:HÔTE:PORT\n"
+    "                        périphérique série (par défaut /dev/ttyS0 à /dev/ttyS3),\n"
+    "                        tcp:HÔTE:PORT, ws://HÔTE[:PORT]/CHEMIN ou wss://...\n"
     "  QUENDAR_MOUSE=1       la souris du terminal déplace la sélection du menu\n"
     "  NO_COLOR              écran monochrome\n"
     "  QUENDAR_CHARSET       utf-8, latin1 ou ascii : remplace le jeu de caractères\n"
     "                        de la locale\n"
     "\n"
-    "Fichiers : l'écran lit et écrit les textes NOM.ZRT dans le répertoire courant ;\n"
+    "Fichiers : chaque envoi, de l'écran ou de --send, ajoute une ligne au journal\n"
+    "des envois, $XDG_STATE_HOME/quendar/envois.log (par défaut\n"
+    "~/.local/state/quendar/envois.log) : date, fichier, port, vitesse, lignes,\n"
+    "octets, durée et fin de l'envoi.\n"
+    "L'écran lit et écrit les textes NOM.ZRT dans le répertoire courant ;\n"
     "un texte non sauvegardé quand QUENDAR est arrêté de l'extérieur y est écrit\n"
     "dans SECOURS.ZRT (SECOURS1.ZRT ... SECOURS9.ZRT si ce fichier existe), ou dans\n"
     "le répertoire personnel quand le répertoire courant les refuse tous.\n"
@@ -58,8 +65,8 @@ constexpr std::string_view HelpTail =
     "       moins un port s'ouvre\n"
     "  1    le terminal ne convient pas ; pour --ports, aucun port ne s'ouvre\n"
     "  2    ligne de commande incorrecte\n"
-    "  3    --send, --import, --export : un fichier est refusé ; --import n'écrit\n"
-    "       alors rien\n"
+    "  3    --send, --wire, --preview, --import, --export : un fichier est refusé ;\n"
+    "       --import n'écrit alors rien\n"
     "  4    --send : le port ne s'ouvre pas\n"
     "  5    --send : pas de « # » du serveur dans le délai de --wait\n"
     "  6    --send : la ligne est perdue pendant l'envoi\n"
@@ -70,6 +77,8 @@ constexpr std::string_view HelpTail =
     "Voir aussi quendar(1) et quendar-server(1).\n";
 
 constexpr unsigned Sending = ActionBit(CommandKind::Send);
+// The actions that count the lines of a sending.
+constexpr unsigned Counting = Sending | ActionBit(CommandKind::Wire) | ActionBit(CommandKind::Preview);
 constexpr unsigned Importing = ActionBit(CommandKind::Import);
 
 // The options, one row each, their order that of --help: a new option, or
@@ -100,9 +109,13 @@ constexpr Row Rows[] = {
      .Help = "1200 (par défaut) ou 4800 bit/s"},
     {.Name = {"lines", 0, true},
      .ValueName = "N",
-     .With = Sending,
+     .With = Counting,
      .Range = {1, document::MaxLines, "un nombre de lignes"},
-     .Number = [](Command& command, int lines) { command.Send.Lines = lines; },
+     .Number =
+         [](Command& command, int lines) {
+           command.Send.Lines = lines;
+           command.Stream.Lines = lines;
+         },
      .Help = "nombre de lignes à envoyer, 1 à 600, arrondi aux pages\nentières (par défaut : tout le texte)"},
     {.Name = {"wait", 0, true},
      .ValueName = "SECONDES",
@@ -110,6 +123,24 @@ constexpr Row Rows[] = {
      .Range = {1, 86400, "un nombre de secondes"},
      .Number = [](Command& command, int seconds) { command.Send.WaitSeconds = seconds; },
      .Help = "attente maximale du « # » du serveur (60 par défaut)"},
+    {.Name = {"log", 0, true},
+     .ValueName = "FICHIER",
+     .With = Sending,
+     .Wording = "un nom de fichier",
+     .Text = [](Command& command, std::string_view file) { command.Send.LogFile = file; },
+     .Help = "écrit la ligne de l'envoi dans FICHIER au lieu du journal\ndes envois"},
+    {.Name = {"wire", 0, true},
+     .ValueName = "FICHIER",
+     .Action = CommandKind::Wire,
+     .Wording = "un nom de fichier",
+     .Text = [](Command& command, std::string_view file) { command.Stream.File = file; },
+     .Help = "écrit sur la sortie standard les octets exacts qu'un envoi\ndu texte met sur la ligne (le flux vidéotex, .vdt) et\nsignale ce qui ne part pas tel que tapé ; n'ouvre aucun\nport (avec --lines comme --send)"},
+    {.Name = {"preview", 0, true},
+     .ValueName = "FICHIER",
+     .Action = CommandKind::Preview,
+     .Wording = "un nom de fichier",
+     .Text = [](Command& command, std::string_view file) { command.Stream.File = file; },
+     .Help = "montre ces octets page par page comme un Minitel les\naffiche sur son écran de 40 × 24 (avec --lines)"},
     {.Name = {"import", 0, true},
      .ValueName = "TEXTE",
      .Action = CommandKind::Import,
@@ -145,7 +176,7 @@ Command ParseCommandLine(std::span<const std::string_view> arguments) {
   command.Kind = ReadCommandLine<Command, CommandKind>(Rows, arguments, command, problem);
   if (problem.empty() && command.Kind == CommandKind::Import && !command.Import.FormatSpec.empty())
     problem = document::ReadPageFormat(command.Import.FormatSpec, command.Import.Format);
-  if (!problem.empty()) return {CommandKind::Wrong, {}, {}, {}, problem};
+  if (!problem.empty()) return {CommandKind::Wrong, {}, {}, {}, {}, problem};
   return command;
 }
 

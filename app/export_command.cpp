@@ -6,12 +6,13 @@
 #include "app/send_command.h"
 #include "document/plain_text.h"
 #include "document/text_store.h"
+#include "pc/standard_output.h"
 
 namespace app {
 
-int RunExport(std::string_view path, std::string& out) {
+int RunExport(std::string_view path) {
   if (const int status = LoadNamedText(path); status != SendDone) return status;
-  out = document::ExportPlainText(std::span(document::TextLines).subspan(1, document::LinesUsed));
+  pc::WriteStandardOutput(document::ExportPlainText(std::span(document::TextLines).subspan(1, document::LinesUsed)));
   return SendDone;
 }
 

@@ -10,7 +10,9 @@
 #include "app/export_command.h"
 #include "app/import_command.h"
 #include "app/main_menu.h"
+#include "app/preview_command.h"
 #include "app/send_command.h"
+#include "app/wire_command.h"
 #include "host/system/headless_platform.h"
 #include "host/system/host_platform.h"
 #include "host/lines/serial_lines.h"
@@ -20,11 +22,14 @@
 
 namespace {
 
-// quendar --send FILE --port N ..., --import and --export: run on a
-// machine without a terminal.
+// A command that reads a text (--send, --wire, --preview,
+// --import, --export) on a machine
+// without a terminal; logFile, when given, takes the place of the log of
+// the sendings.
 template <typename Run>
-int RunHeadless(Run run) {
+int RunWithoutScreen(const std::string& logFile, Run run) {
   host::HeadlessPlatform platform;
+  platform.SetLogFile(logFile);
   std::string error;
   if (!platform.Start(error)) {
     std::fprintf(stderr, "quendar : %s\n", error.c_str());
@@ -34,17 +39,6 @@ int RunHeadless(Run run) {
   pc::SetCurrent(&machine);
   app::StartModules();
   pc::Halt(run());
-}
-
-// The lines of a text file on stream; a stream that refuses them (a full
-// disk, a closed pipe) is a failure too.
-int ExportTo(std::FILE* stream, std::string_view path) {
-  std::string lines;
-  if (const int status = app::RunExport(path, lines); status != app::SendDone) return status;
-  if (std::fwrite(lines.data(), 1, lines.size(), stream) == lines.size() && std::fflush(stream) == 0)
-    return app::SendDone;
-  std::fprintf(stderr, "quendar : la sortie standard refuse les lignes du texte.\n");
-  return 1;
 }
 
 int RunScreen() {
@@ -99,11 +93,15 @@ int main(int argc, char** argv) {
     case app::CommandKind::Ports:
       return ShowPorts();
     case app::CommandKind::Send:
-      return RunHeadless([&] { return app::RunSend(command.Send); });
+      return RunWithoutScreen(command.Send.LogFile, [&] { return app::RunSend(command.Send); });
+    case app::CommandKind::Wire:
+      return RunWithoutScreen({}, [&] { return app::RunWire(command.Stream); });
+    case app::CommandKind::Preview:
+      return RunWithoutScreen({}, [&] { return app::RunPreview(command.Stream); });
     case app::CommandKind::Import:
-      return RunHeadless([&] { return app::RunImport(command.Import); });
+      return RunWithoutScreen({}, [&] { return app::RunImport(command.Import); });
     case app::CommandKind::Export:
-      return RunHeadless([&] { return ExportTo(stdout, command.Export); });
+      return RunWithoutScreen({}, [&] { return app::RunExport(command.Export); });
     case app::CommandKind::Wrong:
       break;
   }

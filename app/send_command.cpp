@@ -6,8 +6,10 @@
 
 #include "document/text_file.h"
 #include "document/text_store.h"
+#include "pc/machine.h"
 #include "pc/standard_error.h"
 #include "screen/strings.h"
+#include "serial/send_log.h"
 #include "serial/transmission.h"
 
 namespace app {
@@ -21,14 +23,16 @@ int Fail(int status, std::string_view message) {
 }
 
 // Progress on standard error: a bar redrawn in place on a terminal, else a
-// line number a line for whoever reads it.
+// line a line with the time since the sending began, for whoever reads it.
 bool BarDrawn = false;
+std::uint64_t SendingStart = 0;
 
 void ShowStageOnError(serial::SendStage /*stage*/) {}
 
 void ShowLineOnError(int number, int count) {
   if (!pc::StandardErrorIsDevice()) {
-    pc::WriteStandardError(screen::NumberToText(number) + "\n");
+    pc::WriteStandardError("ligne " + screen::NumberToText(number) + "/" + screen::NumberToText(count) + " \x85 " +
+                           serial::SecondsText(pc::Now() - SendingStart) + "\n");
     return;
   }
   const int filled = number * BarWidth / count;
@@ -57,6 +61,11 @@ int Outcome(serial::SendEnd end, const SendOptions& options) {
 
 }  // namespace
 
+int LinesToSend(int asked) {
+  const int lines = asked != 0 ? asked : document::LinesUsed;
+  return document::WholePages(lines < 1 ? 1 : lines);
+}
+
 int LoadNamedText(std::string_view path) {
   const std::string name = document::CommandLinePath(path);
   const document::TextFileOutcome outcome = document::LoadTextFile(name, document::TextFileReader::CommandLine);
@@ -72,14 +81,18 @@ int RunSend(const SendOptions& options) {
   serial::SendRequest request;
   request.PortNumber = static_cast<std::uint8_t>(options.Port);
   request.Speed = static_cast<std::uint16_t>(options.Speed);
-  const int lines = options.Lines != 0 ? options.Lines : document::LinesUsed;
-  request.LineCount = static_cast<std::uint16_t>(lines < 1 ? 1 : lines);
+  request.LineCount = static_cast<std::uint16_t>(LinesToSend(options.Lines));
   request.GoAheadWaitMs = static_cast<std::uint64_t>(options.WaitSeconds) * 1000;
   request.KeyStops = false;
   BarDrawn = false;
+  SendingStart = pc::Now();
   const serial::SendEnd end = serial::SendText(request, ErrorView);
   if (BarDrawn) pc::WriteStandardError("\n");
-  return Outcome(end, options);
+  // The log's line is UTF-8, the file's name as it was given.
+  const std::string logLine = serial::LogLastSending(document::CommandLinePath(options.File));
+  const int status = Outcome(end, options);
+  if (!pc::StandardErrorIsDevice()) pc::WriteStandardErrorAsGiven(logLine);
+  return status;
 }
 
 }  // namespace app

@@ -13,6 +13,7 @@ struct SendOptions {
   int Speed = 1200;      // 1200, or 4800 for anything above
   int Lines = 0;         // lines to send, rounded up to whole pages; 0: the whole text
   int WaitSeconds = 60;  // how long the server's go-ahead is awaited
+  std::string LogFile;   // where the sending's log line goes; empty: the log of the sendings
 };
 
 // The exit statuses of a sending; one stopped by signal n ends with 128 + n.
@@ -37,5 +38,9 @@ int LoadNamedText(std::string_view path);
 // terminal, once the modules have started.
 // The options are as the command line gives them, within their limits.
 int RunSend(const SendOptions& options);
+
+// The lines a sending of asked lines (0: the text's) sends: at least one,
+// in whole pages. The text is in the store.
+int LinesToSend(int asked);
 
 }  // namespace app

@@ -256,6 +256,7 @@ TextFileOutcome LoadTextFile(std::string_view name, TextFileReader reader, ReadS
   ResetText();
   TakeImage(Staging);
   MarkTextKept();
+  KeptUnder = name;
   return {};
 }
 

@@ -19,7 +19,10 @@ bool Uart8250::Attached() {
   LineUp = !Line->IsLost();  // a modem found on: no change to report
   const bool pinsActive = !Loopback();
   Line->SetControl(pinsActive && (Mcr & UartMcrDtr), pinsActive && (Mcr & UartMcrRts));
-  if (!(pinsActive && (Mcr & UartMcrDtr))) HangUpAt = Time + CyclesAt(HangUpMs);
+  // A line can take long to open (a connection far away, a TLS handshake):
+  // DTR's grace counts from the moment it is open.
+  const std::uint64_t opened = std::max(Time, CyclesAt(Host.NowMs()));
+  if (!(pinsActive && (Mcr & UartMcrDtr))) HangUpAt = opened + CyclesAt(HangUpMs);
   return true;
 }
 

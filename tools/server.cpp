@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,13 +29,16 @@
 #include "host/system/error_words.h"
 #include "quendar_version.h"
 #include "tools/received_lines.h"
+#include "tools/videotex_view.h"
+#include "tools/websocket_server.h"
 
 namespace {
 
 constexpr std::string_view Usage =
     "usage : quendar-server [--port PORT] [--address ADRESSE] [--pty] [--raw FICHIER]\n"
     "                       [--go-ahead-after MS | --no-go-ahead]\n"
-    "                       [--hang-up-after LIGNES] [--once]\n"
+    "                       [--hang-up-after LIGNES] [--once] [--videotex]\n"
+    "                       [--websocket [--cert FICHIER --key FICHIER]]\n"
     "        quendar-server --help | --version\n";
 
 constexpr std::string_view HelpHead =
@@ -61,6 +66,9 @@ struct Options {
   int GoAheadAfterMs = 300;  // negative: never
   int HangUpAfterLines = 0;  // 0: never
   bool Once = false;
+  bool Videotex = false;
+  bool WebSocket = false;
+  std::string CertPath, KeyPath;  // TLS for the WebSocket when both are given
 };
 
 enum class Action { Serve, Help, Version };
@@ -113,6 +121,26 @@ constexpr Row Rows[] = {
      .With = Serving,
      .Flag = [](Options& options) { options.Once = true; },
      .Help = "s'arrête à la fin de la première connexion"},
+    {.Name = {"videotex"},
+     .With = Serving,
+     .Flag = [](Options& options) { options.Videotex = true; },
+     .Help = "montre ce qui arrive sur un écran vidéotex de 40 × 24,\ncomme un Minitel l'affiche, avec une ligne d'état\n(terminal de 42 × 27 au moins ; sinon le journal)"},
+    {.Name = {"websocket"},
+     .With = Serving,
+     .Flag = [](Options& options) { options.WebSocket = true; },
+     .Help = "serveur WebSocket (QUENDAR_COM1=ws://...) : les octets de\nchaque trame de données comptent comme venus par TCP,\nl'autorisation part en trame texte, le raccrochage en\ntrame de fermeture"},
+    {.Name = {"cert", 0, true},
+     .ValueName = "FICHIER",
+     .With = Serving,
+     .Wording = "un nom de fichier",
+     .Text = [](Options& options, std::string_view path) { options.CertPath = path; },
+     .Help = "avec --websocket, TLS avec ce certificat (PEM, suivi de\nsa chaîne) : QUENDAR_COM1=wss://..."},
+    {.Name = {"key", 0, true},
+     .ValueName = "FICHIER",
+     .With = Serving,
+     .Wording = "un nom de fichier",
+     .Text = [](Options& options, std::string_view path) { options.KeyPath = path; },
+     .Help = "la clé (PEM) du certificat de --cert"},
 };
 
 volatile sig_atomic_t StopSignal = 0;
@@ -140,7 +168,12 @@ Options ParseOptions(int argc, char** argv) {
   std::string problem;
   const Action action = app::ReadCommandLine<Options, Action>(Rows, arguments, options, problem);
   if (!problem.empty()) BadUsage(problem);
-  if (action == Action::Serve) return options;
+  if (action == Action::Serve) {
+    if (options.CertPath.empty() != options.KeyPath.empty()) BadUsage("--cert et --key vont ensemble");
+    if (!options.CertPath.empty() && !options.WebSocket) BadUsage("--cert et --key sont pour --websocket");
+    if (options.WebSocket && options.Pty) BadUsage("--websocket écoute sur un port, pas sur un pseudo-terminal");
+    return options;
+  }
   if (action == Action::Version) {
     Print(app::VersionLine("quendar-server", QUENDAR_VERSION, QUENDAR_GIT_DESCRIPTION));
   } else {
@@ -183,6 +216,52 @@ bool WaitFor(pollfd* fds, nfds_t count, int timeoutMs) {
 
 using Clock = std::chrono::steady_clock;
 
+// The videotex screen, when it is shown instead of the log.
+tools::VideotexView Videotex;
+bool ShowingVideotex = false;
+
+void ShowVideotex() {
+  const std::string update = tools::ViewUpdate(Videotex);
+  std::fwrite(update.data(), 1, update.size(), stdout);
+  std::fflush(stdout);
+}
+
+// The screen, if it was asked for and the terminal holds it; the log with
+// the reason otherwise.
+void StartVideotex(const Options& options, std::string listening) {
+  if (!options.Videotex) return;
+  winsize size{};
+  const bool terminal = isatty(STDOUT_FILENO) == 1 && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0;
+  const std::string refusal = tools::ViewRefusal(terminal, size.ws_col, size.ws_row);
+  if (!refusal.empty()) {
+    std::fprintf(stderr, "quendar-server : %s : le journal s'affiche à la place\n", refusal.c_str());
+    return;
+  }
+  Videotex.Listening = std::move(listening);
+  Videotex.Width = size.ws_col;
+  ShowingVideotex = true;
+  ShowVideotex();
+}
+
+// logLine for the log, status for the screen's status line.
+void ConnectionOpened(const std::string& logLine, const std::string& status) {
+  if (!ShowingVideotex) return void(std::printf("%s\n", logLine.c_str()));
+  tools::ViewConnected(Videotex, status);
+  ShowVideotex();
+}
+
+// The wall clock's time of day, to the millisecond.
+std::string TimeOfDay() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03ld", local.tm_hour, local.tm_min, local.tm_sec,
+                now.tv_nsec / 1000000);
+  return text;
+}
+
 struct Session {
   int Fd;
   int RawFd;
@@ -200,7 +279,7 @@ int MsUntil(Clock::time_point when) {
 void SendGoAhead(Session& session) {
   session.GoAheadAt.reset();
   // A failure here means the other side has gone, which the next read sees.
-  if (write(session.Fd, "#", 1) == 1) std::printf("autorisation « # » envoyée\n");
+  if (write(session.Fd, "#", 1) == 1 && !ShowingVideotex) std::printf("autorisation « # » envoyée\n");
 }
 
 void ShowLine(int number, const std::string& text) { std::printf("%4d  %s\n", number, text.c_str()); }
@@ -213,6 +292,13 @@ void Receive(Session& session, const char* bytes, std::size_t count) {
   session.Bytes += static_cast<long>(count);
   const int first = session.Lines.Count + 1;
   const auto lines = tools::TakeBytes(session.Lines, std::string_view(bytes, count));
+  if (ShowingVideotex) {
+    serial::TakeVideotex(Videotex.Screen, std::string_view(bytes, count));
+    Videotex.Bytes = session.Bytes;
+    Videotex.Lines = session.Lines.Count;
+    Videotex.LastByteAt = TimeOfDay();
+    return ShowVideotex();
+  }
   for (std::size_t i = 0; i < lines.size(); ++i) ShowLine(first + static_cast<int>(i), lines[i]);
 }
 
@@ -246,6 +332,10 @@ std::string Decimal(double value, int places) {
 }
 
 void ShowEnd(const Session& session) {
+  if (ShowingVideotex) {
+    Videotex.Connection = "terminée";
+    return ShowVideotex();
+  }
   const std::string rest = tools::Unfinished(session.Lines);
   if (!rest.empty()) std::printf("      %s   (sans CR LF)\n", rest.c_str());
   std::printf("connexion terminée : %s, %s\n", Counted(session.Bytes, "octet").c_str(),
@@ -270,7 +360,7 @@ bool Serve(int fd, int rawFd, const Options& options) {
     }
     if (watch.revents != 0) open = ReadSome(session, options.HangUpAfterLines);
     if (open && options.HangUpAfterLines > 0 && session.Lines.Count >= options.HangUpAfterLines) {
-      std::printf("raccroché après %s\n", Counted(session.Lines.Count, "ligne").c_str());
+      if (!ShowingVideotex) std::printf("raccroché après %s\n", Counted(session.Lines.Count, "ligne").c_str());
       open = false;
     }
     if (open && session.GoAheadAt && Clock::now() >= *session.GoAheadAt) SendGoAhead(session);
@@ -302,12 +392,31 @@ int Listen(const Options& options) {
   if (listen(fd, 1) < 0) FailSystem("impossible d'écouter sur " + where);
   socklen_t length = sizeof address;
   getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  const std::string line = "tcp:" + options.Address + ":" + std::to_string(ntohs(address.sin_port));
-  std::printf("à l'écoute sur %s (QUENDAR_COM1=%s)\n", line.c_str() + 4, line.c_str());
+  const std::string heard = options.Address + ":" + std::to_string(ntohs(address.sin_port));
+  const std::string line = !options.WebSocket      ? "tcp:" + heard
+                           : options.CertPath.empty() ? "ws://" + heard + "/"
+                                                      : "wss://" + heard + "/";
+  std::printf("à l'écoute sur %s (QUENDAR_COM1=%s)\n", heard.c_str(), line.c_str());
+  StartVideotex(options, heard);
   return fd;
 }
 
+// Serves one WebSocket connection through its relay; false when a stop
+// signal came.
+bool ServeWebSocket(int fd, int rawFd, const Options& options, SSL_CTX* tls) {
+  tools::WebSocketRelay relay;
+  std::string why;
+  if (!relay.Start(fd, tls, why)) {
+    std::printf("refusée : %s\n", why.c_str());
+    return true;
+  }
+  return Serve(relay.SessionEnd(), rawFd, options);
+}
+
 int ServeTcp(const Options& options, int rawFd) {
+  SSL_CTX* tls = nullptr;
+  std::string why;
+  if (!options.CertPath.empty() && !(tls = tools::ServerTls(options.CertPath, options.KeyPath, why))) Fail(why);
   const int listener = Listen(options);
   for (;;) {
     pollfd watch{listener, POLLIN, 0};
@@ -318,12 +427,14 @@ int ServeTcp(const Options& options, int rawFd) {
     if (fd < 0) continue;
     char name[INET_ADDRSTRLEN] = "?";
     inet_ntop(AF_INET, &peer.sin_addr, name, sizeof name);
-    std::printf("connexion de %s:%d\n", name, ntohs(peer.sin_port));
-    const bool goOn = Serve(fd, rawFd, options);
+    const std::string peerName = std::string(name) + ":" + std::to_string(ntohs(peer.sin_port));
+    ConnectionOpened("connexion de " + peerName, "connexion de " + peerName);
+    const bool goOn = options.WebSocket ? ServeWebSocket(fd, rawFd, options, tls) : Serve(fd, rawFd, options);
     close(fd);
     if (!goOn || options.Once) break;
   }
   close(listener);
+  SSL_CTX_free(tls);
   return 0;
 }
 
@@ -360,8 +471,9 @@ int ServePty(const Options& options, int rawFd) {
   std::string path;
   const int master = OpenPty(path);
   std::printf("pseudo-terminal %s (QUENDAR_COM1=%s)\n", path.c_str(), path.c_str());
+  StartVideotex(options, path);
   while (WaitForOpen(master)) {
-    std::printf("%s ouvert\n", path.c_str());
+    ConnectionOpened(path + " ouvert", "ouvert");
     if (!Serve(master, rawFd, options) || options.Once) break;
   }
   close(master);
@@ -376,6 +488,8 @@ int main(int argc, char** argv) {
   CatchStopSignals();
   const int rawFd = OpenRawFile(options.RawPath);
   const int status = options.Pty ? ServePty(options, rawFd) : ServeTcp(options, rawFd);
+  // What follows goes under the screen, which stays shown.
+  if (ShowingVideotex) std::printf("\x1b[%d;1H\n", tools::ViewRows);
   if (StopSignal != 0) std::printf("arrêté\n");
   if (rawFd >= 0) close(rawFd);
   return status;

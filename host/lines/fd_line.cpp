@@ -43,7 +43,7 @@ void FdLine::ApplyPending() {
 }
 
 void FdLine::Flush() {
-  if (Unsent.empty()) return;
+  if (Unsent.empty() && !Holding()) return;
   ApplyPending();  // the bytes go in the format they were sent in
   const long written = WriteSome(Unsent.data(), Unsent.size());
   if (written > 0) {
@@ -51,19 +51,21 @@ void FdLine::Flush() {
     LastTakenMs = MonotonicMs();
   } else if (written < 0 && errno != EAGAIN && errno != EINTR) {
     Lose();
-  } else if (MonotonicMs() - LastTakenMs >= StallLimitMs) {
+  } else if (!Unsent.empty() && MonotonicMs() - LastTakenMs >= StallLimitMs) {
     Lose();  // nobody takes anything at the far end
   }
 }
 
-void FdLine::ReadSome() {
+long FdLine::ReadAndDeliver() {
   char buffer[ReadBudget];
   const long count = ::read(Descriptor, buffer, sizeof buffer);
-  if (count > 0) {
-    for (long i = 0; i < count; ++i) Deliver(static_cast<std::uint8_t>(buffer[i]));
-  } else if (count == 0 || (errno != EAGAIN && errno != EINTR)) {
-    Lose();
-  }
+  for (long i = 0; i < count; ++i) Deliver(static_cast<std::uint8_t>(buffer[i]));
+  return count;
+}
+
+void FdLine::ReadSome() {
+  const long count = ReadAndDeliver();
+  if (count == 0 || (count < 0 && errno != EAGAIN && errno != EINTR)) Lose();
 }
 
 void FdLine::WatchInput(bool watch) {

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// A serial line on a host descriptor (a serial device or a TCP socket): its
-// input is watched in the event loop and handed to the UART; the characters
-// that the UART's shift register finished go out together before the next
-// wait, so the far end gets the bytes at the line's pace, a few at a time.
+// A serial line on a host descriptor (a serial device, a TCP socket, a
+// WebSocket connection): its input is watched in the event loop and handed
+// to the UART; the characters that the UART's shift register finished go
+// out together before the next wait, so the far end gets the bytes at the
+// line's pace, a few at a time.
 //
 // The UART's format is applied once it is complete: the driver programs
 // the divisor and the word register by register, and only the last of
@@ -44,8 +45,15 @@ class FdLine : public pc::SerialLine {
   int Fd() const { return Descriptor; }
   // Sets the descriptor as format says.
   virtual void Apply(const pc::LineFormat& format) = 0;
-  // One write; what was written, or -1 with errno.
+  // One write; what was written, or -1 with errno. Called with nothing
+  // to write when Holding().
   virtual long WriteSome(const char* data, std::size_t size);
+  // Whether a write took bytes that the descriptor has yet to get (a
+  // protocol's frame half sent).
+  virtual bool Holding() const { return false; }
+  // One read, its bytes delivered; what was read, 0 at the end, or -1 with
+  // errno.
+  virtual long ReadAndDeliver();
   // A last write of what waits to go, before the line closes (in the
   // destructor of the class that writes); what the descriptor does not take
   // is dropped.

@@ -5,6 +5,7 @@
 
 #include "host/lines/serial_device.h"
 #include "host/lines/tcp_line.h"
+#include "host/lines/websocket_line.h"
 
 namespace host {
 namespace {
@@ -25,6 +26,8 @@ std::unique_ptr<pc::SerialLine> OpenSerialLine(int comNumber, EventLoop& loop, s
   std::unique_ptr<pc::SerialLine> line;
   if (wiring.starts_with(TcpPrefix)) {
     line = TcpLine::Connect(wiring.substr(TcpPrefix.size()), loop, why);
+  } else if (WebSocketLine::Names(wiring)) {
+    line = WebSocketLine::Connect(wiring, loop, why);
   } else {
     line = SerialDevice::Open(wiring, loop, why);
   }
@@ -51,6 +54,12 @@ std::vector<std::string> SerialLines::Refusals() const {
   for (int i = 0; i < 4; ++i)
     if (!Reasons[i].empty()) lines.push_back("COM" + std::to_string(i + 1) + ", " + Reasons[i]);
   return lines;
+}
+
+std::string SerialLines::Refusal(int comNumber) const {
+  const std::string& reason = Reasons[comNumber - 1];
+  const std::string prefix = PortWiring(comNumber) + " : ";
+  return reason.starts_with(prefix) ? reason.substr(prefix.size()) : reason;
 }
 
 }  // namespace host

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // What each COM port is wired to on this host. QUENDAR_COM1 ... QUENDAR_COM4
-// name a serial device (by default /dev/ttyS0 ... /dev/ttyS3) or
-// tcp:HOST:PORT.
+// name a serial device (by default /dev/ttyS0 ... /dev/ttyS3),
+// tcp:HOST:PORT, or a WebSocket server: ws://HOST[:PORT]/PATH, wss://...
+// (and ws+binary://, wss+binary:// for binary frames).
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,9 @@ class SerialLines {
   // One line for each port whose last try failed, COM1 first:
   // "COM1, /dev/ttyS0 : Permission non accordée".
   std::vector<std::string> Refusals() const;
+  // Why the last try of comNumber failed, without its wiring; empty when it
+  // did not.
+  std::string Refusal(int comNumber) const;
 
  private:
   EventLoop& Loop;

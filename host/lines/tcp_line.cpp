@@ -19,21 +19,9 @@
 namespace host {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = ConnectClock;
 
 constexpr const char* NoAnswer = "pas de réponse en 5 s";
-
-// Runs the loop (its other sources answered as in any wait) until done()
-// or the deadline; whether done() came first.
-template <typename Done>
-bool RunUntil(EventLoop& loop, Clock::time_point deadline, Done done) {
-  while (!done()) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return false;
-    loop.RunOnce(static_cast<int>(left));
-  }
-  return true;
-}
 
 // A name resolution in a thread of its own, since getaddrinfo() cannot be
 // bounded in time: the wait gives up at its deadline, and the thread ends
@@ -82,10 +70,7 @@ int ConnectTo(const addrinfo& address, EventLoop& loop, Clock::time_point deadli
   }
   error = ::connect(fd, address.ai_addr, address.ai_addrlen) == 0 ? 0 : errno;
   if (error == EINPROGRESS) {
-    bool answered = false;
-    loop.Watch(fd, [&answered] { answered = true; }, POLLOUT);
-    RunUntil(loop, deadline, [&answered] { return answered; });
-    loop.Forget(fd);
+    const bool answered = AwaitReady(loop, fd, POLLOUT, deadline);
     socklen_t length = sizeof error;
     if (!answered) {
       error = ETIMEDOUT;
@@ -104,6 +89,48 @@ int ConnectTo(const addrinfo& address, EventLoop& loop, Clock::time_point deadli
 
 }  // namespace
 
+bool RunUntil(EventLoop& loop, Clock::time_point deadline, const std::function<bool()>& done) {
+  while (!done()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    loop.RunOnce(static_cast<int>(left));
+  }
+  return true;
+}
+
+bool AwaitReady(EventLoop& loop, int fd, short events, Clock::time_point deadline) {
+  bool ready = false;
+  loop.Watch(fd, [&ready] { ready = true; }, events);
+  RunUntil(loop, deadline, [&ready] { return ready; });
+  loop.Forget(fd);
+  return ready;
+}
+
+int ConnectTcp(const std::string& host, const std::string& port, EventLoop& loop, Clock::time_point deadline,
+               std::string& why) {
+  const std::shared_ptr<Resolution> resolution = Resolve(host, port);
+  loop.Watch(resolution->Ready, [] {});
+  const bool resolved = RunUntil(loop, deadline, [&] { return resolution->Done.load(std::memory_order_acquire); });
+  loop.Forget(resolution->Ready);
+  if (!resolved) {
+    why = NoAnswer;
+    return -1;
+  }
+  if (resolution->Error != 0) {
+    why = ResolverErrorWords(resolution->Error, resolution->SystemError);
+    return -1;
+  }
+  // Every address has its share of the time left, so that one that does
+  // not answer leaves the others theirs.
+  int addresses = 0;
+  for (const addrinfo* a = resolution->Found; a; a = a->ai_next) ++addresses;
+  int fd = -1, error = 0;
+  for (const addrinfo* a = resolution->Found; a && fd < 0; a = a->ai_next, --addresses)
+    fd = ConnectTo(*a, loop, Clock::now() + (deadline - Clock::now()) / addresses, error);
+  if (fd < 0) why = error == ETIMEDOUT ? NoAnswer : ErrorWords(error);
+  return fd;
+}
+
 TcpLine::~TcpLine() { SendRest(); }
 
 std::unique_ptr<TcpLine> TcpLine::Connect(const std::string& address, EventLoop& loop, std::string& why) {
@@ -115,29 +142,8 @@ std::unique_ptr<TcpLine> TcpLine::Connect(const std::string& address, EventLoop&
   }
   std::string host = address.substr(0, colon);
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-  const std::shared_ptr<Resolution> resolution = Resolve(host, address.substr(colon + 1));
-  loop.Watch(resolution->Ready, [] {});
-  const bool resolved = RunUntil(loop, deadline, [&] { return resolution->Done.load(std::memory_order_acquire); });
-  loop.Forget(resolution->Ready);
-  if (!resolved) {
-    why = NoAnswer;
-    return nullptr;
-  }
-  if (resolution->Error != 0) {
-    why = ResolverErrorWords(resolution->Error, resolution->SystemError);
-    return nullptr;
-  }
-  // Every address has its share of the time left, so that one that does
-  // not answer leaves the others theirs.
-  int addresses = 0;
-  for (const addrinfo* a = resolution->Found; a; a = a->ai_next) ++addresses;
-  int fd = -1, error = 0;
-  for (const addrinfo* a = resolution->Found; a && fd < 0; a = a->ai_next, --addresses)
-    fd = ConnectTo(*a, loop, Clock::now() + (deadline - Clock::now()) / addresses, error);
-  if (fd < 0) {
-    why = error == ETIMEDOUT ? NoAnswer : ErrorWords(error);
-    return nullptr;
-  }
+  const int fd = ConnectTcp(host, address.substr(colon + 1), loop, deadline, why);
+  if (fd < 0) return nullptr;
   return std::unique_ptr<TcpLine>(new TcpLine(fd, loop));
 }
 

@@ -7,11 +7,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <utility>
 
 #include "pc/cp437.h"
 #include "host/lines/serial_device.h"
 #include "host/lines/serial_lines.h"
+#include "host/system/log_file.h"
 #include "host/system/signal_pipe.h"
 #include "host/system/write_all.h"
 #include "pc/exit_chain.h"
@@ -78,6 +80,31 @@ std::unique_ptr<pc::SerialLine> HeadlessPlatform::OpenSerialLine(int comNumber) 
   return line;
 }
 
+// Standard output and error, when they fail, have nobody to tell.
+void HeadlessPlatform::WriteOutput(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); }
+
+void HeadlessPlatform::WriteOutputText(std::string_view utf8) { WriteAll(STDOUT_FILENO, TerminalText(utf8, Chars)); }
+
+bool HeadlessPlatform::OutputIsDevice() const { return ::isatty(STDOUT_FILENO) == 1; }
+
+pc::DateTime HeadlessPlatform::LocalDateTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+          static_cast<int>(local.tm_gmtoff / 60)};
+}
+
+std::string HeadlessPlatform::SerialLineWiring(int comNumber) { return PortWiring(comNumber); }
+
+std::string HeadlessPlatform::SerialLineRefusal(int comNumber) { return Lines.Refusal(comNumber); }
+
+void HeadlessPlatform::AppendLogLine(std::string_view line) {
+  std::string why;
+  const bool given = !LogFile.empty();
+  if (!AppendLine(given ? LogFile : DefaultLogPath(), line, !given, why) && LogFailure.empty()) LogFailure = why;
+}
+
 void HeadlessPlatform::WriteError(std::string_view text) {
   // Line ends stay line ends; the rest as the screen would show it.
   std::string utf8;
@@ -106,6 +133,9 @@ void HeadlessPlatform::Terminate(int status, const std::vector<std::string>& lin
   for (const std::string& line : errors) std::fprintf(stderr, "%s\n", TerminalText(pc::Cp437ToUtf8(line), Chars).c_str());
   for (const std::string& refusal : Lines.Refusals())
     std::fprintf(stderr, "quendar : %s\n", TerminalText(refusal, Chars).c_str());
+  if (!LogFailure.empty())
+    std::fprintf(stderr, "quendar : le journal des envois n'a pas pu être écrit (%s)\n",
+                 TerminalText(LogFailure, Chars).c_str());
   std::_Exit(status);
 }
 

@@ -44,6 +44,16 @@ class HeadlessPlatform : public pc::Platform {
   void WriteError(std::string_view text) override;
   void WriteErrorAsGiven(std::string_view text) override;
   bool ErrorIsDevice() const override;
+  void WriteOutput(std::string_view bytes) override;
+  void WriteOutputText(std::string_view utf8) override;
+  bool OutputIsDevice() const override;
+  pc::DateTime LocalDateTime() override;
+  std::string SerialLineWiring(int comNumber) override;
+  std::string SerialLineRefusal(int comNumber) override;
+  // To the log of the sendings, or the file given instead; the first
+  // failure is told on standard error at the end.
+  void AppendLogLine(std::string_view line) override;
+  void SetLogFile(std::string path) { LogFile = std::move(path); }
 
  protected:
   // From now on every signal whose default would end the program, and
@@ -73,6 +83,8 @@ class HeadlessPlatform : public pc::Platform {
   static constexpr std::uint64_t DeviceSlack = 100;
 
   LinuxFiles Disk;
+  std::string LogFile;     // empty: the default one
+  std::string LogFailure;  // why the log could not be written, the first time
 };
 
 }  // namespace host

@@ -22,7 +22,7 @@ std::string Shown(const std::vector<std::string_view>& arguments) {
 }
 
 app::SendOptions Sending(std::string file, int port, int speed = 1200, int lines = 0, int wait = 60) {
-  return {std::move(file), port, speed, lines, wait};
+  return {std::move(file), port, speed, lines, wait, {}};
 }
 
 using enum app::CommandKind;
@@ -47,9 +47,10 @@ TEST(CommandLine, ArgumentsGiveTheirCommandOrOneLineOfError) {
       // the longer names it begins.
       {{"--vers"}, Version, ""},
       {{"--h"}, Help, ""},
-      {{"--se=A", "--port", "3", "--sp=4800", "--l", "20", "--w", "9"}, Send, "", Sending("A", 3, 4800, 20, 9)},
+      {{"--se=A", "--port", "3", "--sp=4800", "--li", "20", "--wa", "9"}, Send, "", Sending("A", 3, 4800, 20, 9)},
       {{"--por", "1"}, Wrong, "l'abréviation --por est ambiguë : --port ou --ports ?"},
-      {{"--p"}, Wrong, "l'abréviation --p est ambiguë : --port ou --ports ?"},
+      {{"--p"}, Wrong, "l'abréviation --p est ambiguë : --port, --ports ou --preview ?"},
+      {{"--w", "9"}, Wrong, "l'abréviation --w est ambiguë : --wait ou --wire ?"},
       {{"--send", "A", "--port", "1", "--s", "4800"}, Wrong, "l'abréviation --s est ambiguë : --send ou --speed ?"},
       {{"--versions"}, Wrong, "option inconnue : --versions"},
       // A value is taken as it stands, even one that looks like an option;
@@ -81,7 +82,7 @@ TEST(CommandLine, ArgumentsGiveTheirCommandOrOneLineOfError) {
       {{"--vers=2"}, Wrong, "l'option --version ne prend pas de valeur"},
       {{"--send"}, Wrong, "l'option --send demande une valeur"},
       {{"--send", "A.ZRT", "--port"}, Wrong, "l'option --port demande une valeur"},
-      {{"--send", "A.ZRT", "--w"}, Wrong, "l'option --wait demande une valeur"},
+      {{"--send", "A.ZRT", "--wa"}, Wrong, "l'option --wait demande une valeur"},
       {{"--send=", "--port", "1"}, Wrong, "--send attend un nom de fichier"},
       {{"--send", "", "--port", "1"}, Wrong, "--send attend un nom de fichier"},
       {{"--send", "A.ZRT"}, Wrong, "--send demande aussi --port N"},
@@ -159,6 +160,38 @@ TEST(CommandLine, ImportAndExportTakeTheirFilesAndTheFormat) {
     EXPECT_EQ(command.Import.Format.LinesPerPage, c.LinesPerPage);
     EXPECT_EQ(command.Import.Format.LineLengths[1], c.FirstLength);
   }
+}
+
+// The actions that read a text without sending it take --lines as --send
+// does, and nothing that only a sending takes.
+TEST(CommandLine, WireAndPreviewTakeAFileAndLines) {
+  struct StreamCase {
+    std::vector<std::string_view> Arguments;
+    app::CommandKind Kind;
+    std::string File;
+    int Lines;
+  };
+  const std::vector<StreamCase> cases = {
+      {{"--wire", "T.ZRT"}, Wire, "T.ZRT", 0},
+      {{"--lines=45", "--pre", "--x.ZRT"}, Preview, "--x.ZRT", 45},
+      {{"--wire", "T.ZRT", "--port", "1"}, Wrong, "", 0},
+      {{"--preview", "T.ZRT", "--log", "l"}, Wrong, "", 0},
+      {{"--wire", "T.ZRT", "--preview", "T.ZRT"}, Wrong, "", 0},
+  };
+  for (const StreamCase& c : cases) {
+    SCOPED_TRACE(Shown(c.Arguments));
+    const app::Command command = app::ParseCommandLine(c.Arguments);
+    EXPECT_EQ(command.Kind, c.Kind) << command.Error;
+    if (c.Kind == Wrong) continue;
+    EXPECT_EQ(command.Stream.File, c.File);
+    EXPECT_EQ(command.Stream.Lines, c.Lines);
+  }
+  EXPECT_EQ(app::ParseCommandLine(std::vector<std::string_view>{"--wire", "T", "--port", "1"}).Error,
+            "--port ne va qu'avec --send");
+  EXPECT_EQ(app::ParseCommandLine(std::vector<std::string_view>{"--lines", "3"}).Error,
+            "--lines ne va qu'avec --send, --wire ou --preview");
+  const std::vector<std::string_view> logged = {"--send", "T.ZRT", "--port", "1", "--log=/tmp/un journal"};
+  EXPECT_EQ(app::ParseCommandLine(logged).Send.LogFile, "/tmp/un journal");
 }
 
 TEST(CommandLine, PortLinesSayWhyAPortDoesNotOpen) {

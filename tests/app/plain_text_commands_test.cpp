@@ -86,8 +86,8 @@ TEST(ExportCommand, GivesTheLinesAndImportGivesBackTheSameFile) {
   const std::string format = "3\r\n10\r\n40\r\n5\r\n";
   const std::string file = ZrtFile(format, {"\x82t\x82", "\x01\t\x7F" "a\x0A" "b", "", "  x  ", "", ""});
   t.Platform.Disk().Put("A.ZRT", file);
-  std::string out;
-  ASSERT_EQ(app::RunExport("A", out), app::SendDone);
+  ASSERT_EQ(app::RunExport("A"), app::SendDone);
+  const std::string out = t.Platform.StandardOutput;
   EXPECT_EQ(out, "\u00E9t\u00E9\n\u263A\t\u2302a\u25D9b\n\n  x  \n\n\n");
   t.Platform.Disk().Put("a.txt", out);
   app::ImportOptions options = Importing("a.txt", "B.ZRT");
@@ -102,9 +102,8 @@ TEST(ExportCommand, GivesTheLinesAndImportGivesBackTheSameFile) {
 
 TEST(ExportCommand, AFileRefusedIsSaidAndNothingComesOut) {
   test::TestMachine t;
-  std::string out;
-  EXPECT_EQ(app::RunExport("ABSENT.ZRT", out), app::SendFileRefused);
-  EXPECT_EQ(out, "");
+  EXPECT_EQ(app::RunExport("ABSENT.ZRT"), app::SendFileRefused);
+  EXPECT_EQ(t.Platform.StandardOutput, "");
   EXPECT_NE(t.Platform.StandardError.find("ABSENT.ZRT"), std::string::npos);
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -67,9 +68,18 @@ TEST_F(SendCommand, SendsWhatTheDialogSendsAtTheSamePace) {
   const std::string sent = Peers[0].Heard;
   const std::vector<std::uint64_t> pacing = Pacing();
   ExpectPortClosed();
-  std::string progress;
-  for (int i = 1; i <= 60; ++i) progress += std::to_string(i) + "\n";
-  EXPECT_EQ(t.Platform.StandardError, progress) << "a line number a line, whole pages";
+  // A line a line with the time since the sending began, whole pages, then
+  // the line of the log.
+  std::istringstream shown(t.Platform.StandardError);
+  std::string line;
+  for (int i = 1; i <= 60 && std::getline(shown, line); ++i) {
+    EXPECT_TRUE(line.starts_with("ligne " + std::to_string(i) + "/60 \x85 ")) << line;
+    EXPECT_TRUE(line.ends_with(" s")) << line;
+  }
+  std::getline(shown, line);
+  EXPECT_EQ(line, t.Platform.LogLines.at(0).substr(0, t.Platform.LogLines[0].size() - 1));
+  EXPECT_TRUE(line.ends_with("\tenvoy\xC3\xA9")) << line;
+  EXPECT_EQ(t.Platform.LogLines.size(), 1u);
   EXPECT_NE(sent.find("\x19\x42\x65t\x19\x42\x65 \x19\x4B\x63\x61 3\r\n"), std::string::npos);
 
   // The same file through CHARGER and TRANSMISSION.
@@ -142,7 +152,10 @@ TEST_P(SendCommandFailures, EachFailureHasItsStatusAndItsWords) {
   }
   const std::uint64_t start = t.Platform.Clock;
   EXPECT_EQ(app::RunSend(options), c.Status);
-  EXPECT_EQ(t.Platform.StandardError.substr(t.Platform.StandardError.rfind("quendar : ")), "quendar : " + c.Said + "\n");
+  // A sending that began ends with its line of the log, after the message.
+  const std::string logged = t.Platform.LogLines.empty() ? "" : t.Platform.LogLines[0];
+  EXPECT_TRUE(t.Platform.StandardError.ends_with("quendar : " + c.Said + "\n" + logged)) << t.Platform.StandardError;
+  EXPECT_EQ(t.Platform.LogLines.size(), c.Status == app::SendFileRefused || c.Status == app::SendUsage ? 0u : 1u);
   ExpectPortClosed();
   if (c.Status == app::SendFileRefused) {
     EXPECT_EQ(Peers[0].Connections, 0) << "a refused file sends nothing, not even blank lines";

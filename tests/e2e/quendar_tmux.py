@@ -31,6 +31,10 @@ SESSIONS = itertools.count()
 ENDED = "[the program has ended]"
 
 TERMINAL = os.environ.get("QUENDAR_E2E_TERMINAL", "")
+# Every sending adds a line to the log under XDG_STATE_HOME: a run keeps
+# its own, away from the user's. The tmux servers and the programs started
+# from here inherit it.
+os.environ["XDG_STATE_HOME"] = tempfile.mkdtemp(prefix="quendar-e2e-state-")
 LATIN1_LOCALE = "fr_FR.ISO-8859-1"
 # What the program reads for a character typed.
 ENCODING = "latin-1" if TERMINAL == "latin1" else "utf-8"

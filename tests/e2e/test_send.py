@@ -54,6 +54,15 @@ class Send(unittest.TestCase):
         out, err = proc.communicate(timeout=120)
         return proc.returncode, out.decode(), err.decode()
 
+    def assert_progress(self, err, end):
+        """A line a sent line with the time since the start, whole pages,
+        then the line of the log of the sendings."""
+        *lines, log = err.splitlines()
+        self.assertEqual(len(lines), 4, err)
+        for number, line in enumerate(lines, 1):
+            self.assertRegex(line, rf"^ligne {number}/4 à \d+,\d s$")
+        self.assertTrue(log.endswith("\t" + end), log)
+
     def received(self):
         with open(self.raw, "rb") as f:
             return f.read()
@@ -61,7 +70,8 @@ class Send(unittest.TestCase):
     def test_over_tcp_the_bytes_arrive_as_sent(self):
         server = self.server()
         status, out, err = self.send(server.line, "--speed", "4800")
-        self.assertEqual((status, out, err), (0, "", "1\n2\n3\n4\n"))
+        self.assertEqual((status, out), (0, ""))
+        self.assert_progress(err, "envoyé")
         server.wait_for("connexion terminée")
         self.assertEqual(self.received(), SENT)
         self.assertIn("   1  été ça\n", server.out)
@@ -70,7 +80,8 @@ class Send(unittest.TestCase):
         server = self.server("--pty")
         self.assertTrue(server.line.startswith("/dev/pts/"), server.line)
         status, _, err = self.send(server.line, "--speed", "1200")
-        self.assertEqual((status, err), (0, "1\n2\n3\n4\n"))
+        self.assertEqual(status, 0, err)
+        self.assert_progress(err, "envoyé")
         server.wait_for("connexion terminée")
         self.assertEqual(self.received(), SENT)
 
@@ -95,6 +106,13 @@ class Send(unittest.TestCase):
         server.wait_for("connexion terminée")
         q.back_on("TRANSMISSION")
         self.assertEqual(self.received(), by_command)
+        # Both sendings are in the log, the screen's under the name it loaded.
+        with open(os.path.join(os.environ["XDG_STATE_HOME"], "quendar", "envois.log"), encoding="utf-8") as f:
+            by_command_line, by_screen = [line.split("\t") for line in f.read().splitlines()]
+        self.assertEqual(by_command_line[1], os.path.join(self.dir, "ESSAI.ZRT"))
+        self.assertEqual(by_screen[1], "ESSAI.ZRT")
+        self.assertEqual(by_screen[2:4], ["COM1 " + server.line, "4800 bit/s"])
+        self.assertEqual(by_screen[-1], "envoyé")
 
     def test_any_path_names_the_file(self):
         """A relative path with a folder, an accent and a space, from another
@@ -134,7 +152,9 @@ class Send(unittest.TestCase):
         status, _, err = self.send(server.line, "--wait", "1")
         self.assertEqual(status, 5, err)
         self.assertGreaterEqual(time.monotonic() - start, 1.0)
-        self.assertEqual(err, "quendar : le serveur n'a pas autorisé l'envoi : aucun « # » en 1 s.\n")
+        message, log = err.splitlines()
+        self.assertEqual(message, "quendar : le serveur n'a pas autorisé l'envoi : aucun « # » en 1 s.")
+        self.assertRegex(log, r"\t0 parties\t0 octets\t\d+,\d s\tpas de « # » du serveur en 1 s$")
         server.wait_for("connexion terminée : 0 octet,")
 
     def test_a_server_that_hangs_up_mid_text(self):
@@ -142,7 +162,8 @@ class Send(unittest.TestCase):
         server = self.server("--hang-up-after", "3")
         status, _, err = self.send(server.line, "--speed", "4800", name="LONG.ZRT")
         self.assertEqual(status, 6, err)
-        self.assertTrue(err.endswith("quendar : la liaison avec le serveur a été coupée pendant l'envoi.\n"), err)
+        self.assertIn("quendar : la liaison avec le serveur a été coupée pendant l'envoi.\n", err)
+        self.assertRegex(err.splitlines()[-1], r"\tliaison perdue à la ligne \d+$")
         server.wait_for("raccroché après 3 lignes")
 
     def test_sigterm_during_the_sending_closes_the_port(self):
