@@ -15,6 +15,7 @@ constexpr char Replacement = '?';
 constexpr char Cr = 13;
 constexpr char Lf = 10;
 constexpr char CtrlZ = 26;
+constexpr std::uint8_t NoBreakSpace = 255;
 
 std::optional<int> Number(std::string_view text) {
   int value = 0;
@@ -117,6 +118,11 @@ class Importer {
       at += decoded.Length;
       const char32_t codePoint = decoded.CodePoint;
       if (const auto byte = pc::PlainTextToCp437(codePoint); byte && *byte != Cr && *byte != CtrlZ) {
+        // The screen's no-break space comes back as itself, but a server
+        // shows it as "?" where a typed one would have been a space.
+        if (*byte == NoBreakSpace)
+          Note(Where(column) + " : " + Named(codePoint) + " reste l'espace ins\u00E9cable du PC, que le serveur montre " +
+               Quoted("?"));
         Append(std::string(1, static_cast<char>(*byte)), column);
         continue;
       }

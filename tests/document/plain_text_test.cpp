@@ -133,6 +133,14 @@ INSTANTIATE_TEST_SUITE_P(
                    {"ligne 2, colonne 1 : \u00AB \u25D9 \u00BB (U+25D9) ne peut pas commencer une ligne, remplac\u00E9 par "
                     "\u00AB ? \u00BB"},
                    ""},
+        ImportCase{"a no-break space is the PC's, with a word",
+                   "a\u00A0:\u202F!",
+                   "20:25",
+                   {"a\xFF: !"},
+                   {"ligne 1, colonne 2 : \u00AB \u00A0 \u00BB (U+00A0) reste l'espace ins\u00E9cable du PC, que le "
+                    "serveur montre \u00AB ? \u00BB",
+                    "ligne 1, colonne 4 : \u00AB \u202F \u00BB (U+202F) devient \u00AB   \u00BB"},
+                   ""},
         ImportCase{"control glyphs, a tab and raw control bytes", "\u263A\t\u25CB\x01\n", "20:25", {"\x01\t\t\x01"}, {}, ""},
         ImportCase{"invalid UTF-8: a Latin-1 byte",
                    "ok\nab\xE9z\n",
@@ -257,7 +265,9 @@ TEST(RoundTrip, ExportThenImportGivesBackEveryByteALineKeeps) {
 
   const document::ImportedText back = document::ImportPlainText(document::ExportPlainText(loaded), Format("1:40"));
   EXPECT_EQ(back.Refusal, "");
-  EXPECT_EQ(back.Notes, Lines{});
+  // Byte 255 alone is worth a word: a server shows it as "?".
+  ASSERT_EQ(back.Notes.size(), 1u);
+  EXPECT_NE(back.Notes[0].find("U+00A0"), std::string::npos);
   EXPECT_EQ(back.Lines, lines);
 }
 
