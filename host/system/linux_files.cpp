@@ -187,6 +187,7 @@ int LinuxFiles::OpenForWriting(std::string_view name, pc::FileHandle& handle) {
 // its case is not the one asked for.
 int LinuxFiles::OpenNamedForWriting(std::string_view path, pc::FileHandle& handle) {
   const auto [directory, name] = NamedPlace(path);
+  if (name.empty()) return pc::DosPathNotFound;
   return OpenWriting(directory, name, handle);
 }
 
