@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "document/plain_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <optional>
@@ -50,10 +51,18 @@ Decoded DecodeUtf8(std::string_view text) {
   if (lead < 0x80) return {lead, 1};
   std::size_t length = 0;
   char32_t least = 0;
-  if ((lead & 0xE0) == 0xC0) length = 2, least = 0x80;
-  else if ((lead & 0xF0) == 0xE0) length = 3, least = 0x800;
-  else if ((lead & 0xF8) == 0xF0) length = 4, least = 0x10000;
-  else return {};
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2;
+    least = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3;
+    least = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4;
+    least = 0x10000;
+  } else {
+    return {};
+  }
   if (length > text.size()) return {};
   char32_t codePoint = lead & (0x7F >> length);
   for (std::size_t k = 1; k < length; ++k) {
@@ -67,8 +76,9 @@ Decoded DecodeUtf8(std::string_view text) {
 
 // A CR would end the line when the file is read back, and a Ctrl-Z the
 // whole file: no line keeps them.
+bool LineKeeps(char byte) { return byte != Cr && byte != CtrlZ; }
 bool LineKeeps(std::string_view bytes) {
-  return bytes.find(Cr) == std::string_view::npos && bytes.find(CtrlZ) == std::string_view::npos;
+  return std::all_of(bytes.begin(), bytes.end(), [](char byte) { return LineKeeps(byte); });
 }
 
 std::string Shown(std::string_view bytes) {
@@ -116,29 +126,31 @@ class Importer {
         return false;
       }
       at += decoded.Length;
-      const char32_t codePoint = decoded.CodePoint;
-      if (const auto byte = pc::PlainTextToCp437(codePoint); byte && *byte != Cr && *byte != CtrlZ) {
-        // The screen's no-break space comes back as itself, but a server
-        // shows it as "?" where a typed one would have been a space.
-        if (*byte == NoBreakSpace)
-          Note(Where(column) + " : " + Named(codePoint) + " reste l'espace ins\u00E9cable du PC, que le serveur montre " +
-               Quoted("?"));
-        Append(std::string(1, static_cast<char>(*byte)), column);
-        continue;
-      }
-      const std::string typed = pc::TypedCp437(codePoint);
-      if (typed.empty() || !LineKeeps(typed)) {
-        Note(Where(column) + " : " + Named(codePoint) + " n'a pas d'\u00E9quivalent dans un texte, remplac\u00E9 par " +
-             Quoted("?"));
-        Append(std::string(1, Replacement), column);
-        continue;
-      }
-      // A control character typed as itself is its own byte.
-      if (typed.size() != 1 || static_cast<std::uint8_t>(typed[0]) != codePoint)
-        Note(Where(column) + " : " + Named(codePoint) + " devient " + Quoted(Shown(typed)));
-      Append(typed, column);
+      Append(Converted(decoded.CodePoint, column), column);
     }
     return true;
+  }
+
+  // The bytes of one character, with a note when they are not its own.
+  std::string Converted(char32_t codePoint, int column) {
+    if (const auto byte = pc::PlainTextToCp437(codePoint); byte && LineKeeps(static_cast<char>(*byte))) {
+      // The screen's no-break space comes back as itself, but a server
+      // shows it as "?" where a typed one would have been a space.
+      if (*byte == NoBreakSpace)
+        Note(Where(column) + " : " + Named(codePoint) + " reste l'espace ins\u00E9cable du PC, que le serveur montre " +
+             Quoted("?"));
+      return std::string(1, static_cast<char>(*byte));
+    }
+    const std::string typed = pc::TypedCp437(codePoint);
+    if (typed.empty() || !LineKeeps(typed)) {
+      Note(Where(column) + " : " + Named(codePoint) + " n'a pas d'\u00E9quivalent dans un texte, remplac\u00E9 par " +
+           Quoted("?"));
+      return std::string(1, Replacement);
+    }
+    // A control character typed as itself is its own byte.
+    if (typed.size() != 1 || static_cast<std::uint8_t>(typed[0]) != codePoint)
+      Note(Where(column) + " : " + Named(codePoint) + " devient " + Quoted(Shown(typed)));
+    return typed;
   }
 
   int NextLength() const {
