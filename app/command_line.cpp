@@ -48,6 +48,8 @@ constexpr std::string_view HelpTail =
     "                        tcp:HÔTE:PORT, ws://HÔTE[:PORT]/CHEMIN ou wss://...\n"
     "  QUENDAR_MOUSE=1       la souris du terminal déplace la sélection du menu\n"
     "  NO_COLOR              écran monochrome\n"
+    "  QUENDAR_COLOURS       16, 256 ou 24bit : impose la profondeur des couleurs\n"
+    "                        (par défaut : celle que le terminal annonce)\n"
     "  QUENDAR_CHARSET       utf-8, latin1 ou ascii : remplace le jeu de caractères\n"
     "                        de la locale\n"
     "\n"
@@ -56,9 +58,9 @@ constexpr std::string_view HelpTail =
     "~/.local/state/quendar/envois.log) : date, fichier, port, vitesse, lignes,\n"
     "octets, durée et fin de l'envoi.\n"
     "L'écran lit et écrit les textes NOM.ZRT dans le répertoire courant ;\n"
-    "un texte non sauvegardé quand QUENDAR est arrêté de l'extérieur y est écrit\n"
-    "dans SECOURS.ZRT (SECOURS1.ZRT ... SECOURS9.ZRT si ce fichier existe), ou dans\n"
-    "le répertoire personnel quand le répertoire courant les refuse tous.\n"
+    "un texte non sauvegardé quand QUENDAR est quitté ou arrêté de l'extérieur y est\n"
+    "écrit dans SECOURS.ZRT (SECOURS1.ZRT ... SECOURS9.ZRT si ce fichier existe), ou\n"
+    "dans le répertoire personnel quand le répertoire courant les refuse tous.\n"
     "\n"
     "Codes de sortie :\n"
     "  0    fin normale ; pour --send, le dernier octet est parti ; pour --ports, au\n"
@@ -192,7 +194,7 @@ std::string PortLine(int comNumber, std::string_view wiring, bool opens, std::st
                      std::size_t wiringWidth) {
   std::string line = "COM" + std::to_string(comNumber) + "  " + std::string(wiring);
   line.append(std::max(wiring.size(), wiringWidth) - wiring.size() + 1, ' ');
-  if (opens) return line + "s'ouvre\n";
+  if (opens) return line + (reason.empty() ? "s'ouvre\n" : "s'ouvre (" + std::string(reason) + ")\n");
   const std::string prefix = std::string(wiring) + " : ";
   if (reason.starts_with(prefix)) reason.remove_prefix(prefix.size());
   return line + "ne s'ouvre pas : " + std::string(reason) + "\n";

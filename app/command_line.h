@@ -40,7 +40,8 @@ std::string_view UsageText();
 // The whole help of --help.
 std::string HelpText();
 // The line of --ports for one COM port; reason, for a port that does not
-// open, is its wiring and why ("/dev/ttyS0 : Permission non accordée").
+// open, is its wiring and why ("/dev/ttyS0 : Permission non accordée"),
+// for one that opens what to know of it ("pseudo-terminal"), or empty.
 // The wirings of the lines are padded to wiringWidth (the longest of them),
 // so that what follows them starts in one column.
 inline constexpr std::size_t PortWiringWidth = 17;  // the least, for the usual device names

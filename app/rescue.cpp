@@ -64,10 +64,14 @@ void RescueExit() {
   pc::SetExitHandler(SavedExitHandler);
   if (!pc::StoppedFromOutside()) return;
   fields::StoreRunningField();  // the line being typed counts too
-  if (document::LinesPerPage != 0 && document::TextChanged() && !document::TextEmpty()) Rescue();
+  RescueUnsaved();
 }
 
 }  // namespace
+
+void RescueUnsaved() {
+  if (document::LinesPerPage != 0 && document::TextChanged() && !document::TextEmpty()) Rescue();
+}
 
 void RescueStart() {
   SavedExitHandler = pc::GetExitHandler();

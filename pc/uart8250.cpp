@@ -27,7 +27,7 @@ bool Uart8250::Attached() {
 }
 
 std::uint8_t Uart8250::Read(std::uint16_t offset) {
-  if (!Attached()) return 0xFF;
+  if (!Attached() || Line->IsRefused()) return 0xFF;
   const std::uint8_t value = ReadRegister(offset);
   UpdateIrq();
   return value;
@@ -115,6 +115,9 @@ void Uart8250::WriteMcr(std::uint8_t value) {
   const bool dtr = pinsActive && (Mcr & UartMcrDtr);
   Line->SetControl(dtr, pinsActive && (Mcr & UartMcrRts));
   if (dtr != dtrBefore) HangUpAt = dtr ? NoEvent : Time + CyclesAt(HangUpMs);
+  // The program gave up on what it was sending: the line drops what it
+  // has not sent yet; what the UART itself holds still goes, as on a PC.
+  if (dtrBefore && !dtr && !(Lsr & UartLsrTemt)) Line->Discard();
 }
 
 std::uint32_t Uart8250::Divisor() const {

@@ -173,7 +173,10 @@ SendEnd SendText(const SendRequest& request, const SendView& view) {
   const pc::ComAddress& com = pc::ComTable[request.PortNumber - 1];
   const std::uint16_t divisor = request.Speed == 1200 ? 96 : 24;
   if (Open(t.Port, com.Base, com.Irq, divisor, LineControl, RxSize, TxSize) == nullptr) return SendEnd::PortAbsent;
-  const SendEnd end = Transmit(t);
+  // The line takes the settings at the first wait; one that refuses them
+  // leaves the port absent, before any byte goes out.
+  pc::Idle(pc::Now());
+  const SendEnd end = PortAnswers(t.Port) ? Transmit(t) : SendEnd::PortAbsent;
   RecordWhatLeft(t);
   Close(t.Port);
   LastSending.End = end;

@@ -20,10 +20,11 @@ std::string PortWiring(int comNumber) {
   return wiring && *wiring ? wiring : "/dev/ttyS" + std::to_string(comNumber - 1);
 }
 
-std::unique_ptr<pc::SerialLine> OpenSerialLine(int comNumber, EventLoop& loop, std::string& reason) {
-  const std::string wiring = PortWiring(comNumber);
+namespace {
+
+std::unique_ptr<FdLine> OpenWiring(const std::string& wiring, EventLoop& loop, std::string& reason) {
   std::string why;
-  std::unique_ptr<pc::SerialLine> line;
+  std::unique_ptr<FdLine> line;
   if (wiring.starts_with(TcpPrefix)) {
     line = TcpLine::Connect(wiring.substr(TcpPrefix.size()), loop, why);
   } else if (WebSocketLine::Names(wiring)) {
@@ -31,15 +32,36 @@ std::unique_ptr<pc::SerialLine> OpenSerialLine(int comNumber, EventLoop& loop, s
   } else {
     line = SerialDevice::Open(wiring, loop, why);
   }
-  if (!line) reason = wiring + " : " + why;
+  if (line) {
+    line->TellTroubleTo(reason, wiring);
+  } else {
+    reason = wiring + " : " + why;
+  }
   return line;
+}
+
+}  // namespace
+
+std::unique_ptr<pc::SerialLine> OpenSerialLine(int comNumber, EventLoop& loop, std::string& reason) {
+  return OpenWiring(PortWiring(comNumber), loop, reason);
 }
 
 PortState ProbePort(int comNumber) {
   EventLoop loop;
   PortState state;
   state.Wiring = PortWiring(comNumber);
-  state.Opens = OpenSerialLine(comNumber, loop, state.Reason) != nullptr;
+  std::unique_ptr<FdLine> line = OpenWiring(state.Wiring, loop, state.Reason);
+  if (!line) return state;
+  // The server's two settings, as a sending would set them; the device
+  // gets its own back as the line closes.
+  for (const std::uint32_t rate : {1200u, 4800u}) {
+    line->Configure(pc::LineFormat{rate, 7, pc::ParityMode::Even, 1});
+    loop.RunOnce(0);
+  }
+  state.Opens = !line->IsRefused();
+  const auto* device = dynamic_cast<const SerialDevice*>(line.get());
+  if (state.Opens && device && device->IsPseudoTerminal())
+    state.Reason = "pseudo-terminal : seuls sa vitesse et son contrôle de flux sont vérifiés";
   return state;
 }
 

@@ -131,7 +131,8 @@ int ConnectTcp(const std::string& host, const std::string& port, EventLoop& loop
   return fd;
 }
 
-TcpLine::~TcpLine() { SendRest(); }
+// A connection has no rate: what is left has a second to go.
+TcpLine::~TcpLine() { SendRest(1000); }
 
 std::unique_ptr<TcpLine> TcpLine::Connect(const std::string& address, EventLoop& loop, std::string& why) {
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ConnectTimeoutMs);

@@ -41,7 +41,7 @@ class TcpLine : public FdLine {
   void SetControl(bool, bool) override {}
 
  protected:
-  void Apply(const pc::LineFormat&) override {}
+  std::string Apply(const pc::LineFormat&) override { return {}; }
   long WriteSome(const char* data, std::size_t size) override;
 
  private:

@@ -182,8 +182,9 @@ WebSocketLine::WebSocketLine(int fd, std::unique_ptr<SocketStream> stream, Event
   wslay_event_config_set_no_buffering(Context, 1);
 }
 
+// A connection has no rate: what is left has a second to go.
 WebSocketLine::~WebSocketLine() {
-  SendRest();
+  SendRest(1000);
   if (!IsLost()) {
     wslay_event_queue_close(Context, WSLAY_CODE_NORMAL_CLOSURE, nullptr, 0);
     SendQueued();

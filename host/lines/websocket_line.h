@@ -54,7 +54,7 @@ class WebSocketLine : public FdLine {
   void SetControl(bool, bool) override {}
 
  protected:
-  void Apply(const pc::LineFormat&) override {}
+  std::string Apply(const pc::LineFormat&) override { return {}; }
   long WriteSome(const char* data, std::size_t size) override;
   bool Holding() const override;
   long ReadAndDeliver() override;

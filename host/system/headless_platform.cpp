@@ -13,9 +13,11 @@
 #include "pc/cp437.h"
 #include "host/lines/serial_device.h"
 #include "host/lines/serial_lines.h"
+#include "host/system/error_words.h"
 #include "host/system/log_file.h"
 #include "host/system/signal_pipe.h"
 #include "host/system/write_all.h"
+#include "pc/console.h"
 #include "pc/exit_chain.h"
 #include "pc/machine.h"
 
@@ -31,8 +33,10 @@ constexpr int StopSignals[] = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SI
 bool InstallStopSignals() {
   for (int signal : StopSignals)
     if (!signal_pipe::Install({signal})) return false;
+  // A real-time signal that the system keeps for itself (as valgrind
+  // does) cannot be caught, and does not come either.
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
-    if (!signal_pipe::Install({signal})) return false;
+    if (!signal_pipe::Install({signal}) && errno != EINVAL) return false;
   return true;
 }
 
@@ -50,8 +54,10 @@ bool HeadlessPlatform::CatchSignals(std::initializer_list<int> more, std::string
     error = "impossible d'intercepter les signaux";
     return false;
   }
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
+  if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR || std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR) {
+    error = "impossible d'intercepter les signaux";
+    return false;
+  }
   Loop.Watch(signal_pipe::Fd(), [this] {
     if (!Waiting) return;
     for (int signal : signal_pipe::Take()) HandleSignal(*Waiting, signal);
@@ -70,6 +76,12 @@ void HeadlessPlatform::Wait(pc::Machine& machine, std::uint64_t deadlineMs) {
   if (deadlineMs != pc::NoDeadline) timeout = deadlineMs <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(deadlineMs - now, 60000));
   Loop.RunOnce(timeout);
   Waiting = nullptr;
+  // A wait that cannot be made would fail again at once, the program
+  // spinning instead of waiting.
+  if (const int failure = Loop.Failure()) {
+    pc::WriteErrorLine("quendar : l'attente des \x82v\x82nements a \x82" "chou\x82 (" + pc::Utf8ToCp437(ErrorWords(failure)) + ").");
+    pc::Halt(1);
+  }
 }
 
 std::unique_ptr<pc::SerialLine> HeadlessPlatform::OpenSerialLine(int comNumber) {

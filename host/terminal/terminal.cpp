@@ -19,6 +19,7 @@
 #include "pc/cp437.h"
 #include "host/terminal/terminfo.h"
 #include "host/system/error_words.h"
+#include "host/system/fatal_signals.h"
 #include "host/system/write_all.h"
 
 namespace host {
@@ -52,11 +53,7 @@ void Restore(bool forGood) {
   ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &SavedTermios);
 }
 
-void OnFatalSignal(int signal) {
-  Restore(true);
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
-}
+void RestoreForGood() { Restore(true); }
 
 void (*FatalEndHandler)() = nullptr;
 
@@ -76,23 +73,10 @@ void (*FatalEndHandler)() = nullptr;
   std::abort();
 }
 
-// The fatal handlers run on a stack of their own, so that a stack overflow
-// still gives the terminal back.
-alignas(16) char HandlerStack[64 * 1024];
-
-void InstallFatalHandlers() {
-  stack_t stack{};
-  stack.ss_sp = HandlerStack;
-  stack.ss_size = sizeof HandlerStack;
-  ::sigaltstack(&stack, nullptr);
-  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-    struct sigaction action {};
-    action.sa_handler = OnFatalSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND | SA_ONSTACK;
-    ::sigaction(signal, &action, nullptr);
-  }
+bool InstallFatalHandlers() {
+  if (!UndoOnFatalSignal(RestoreForGood)) return false;
   std::set_terminate(OnTerminate);
+  return true;
 }
 
 void ApplyModes(bool mouse) {
@@ -154,7 +138,10 @@ bool Open(bool mouse, std::string& error) {
   std::string restore = mouse ? std::string(LeaveMouse) + LeaveModes : LeaveModes;
   RestoreLength = restore.copy(RestoreSequence, sizeof RestoreSequence - 1);
   MouseWanted = mouse;
-  InstallFatalHandlers();
+  if (!InstallFatalHandlers()) {
+    error = "impossible d'intercepter les signaux : " + ErrorWords(errno);
+    return false;
+  }
   Taken = 1;
   KeptOpen = true;
   ApplyModes(mouse);

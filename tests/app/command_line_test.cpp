@@ -195,7 +195,8 @@ TEST(CommandLine, WireAndPreviewTakeAFileAndLines) {
 }
 
 TEST(CommandLine, PortLinesSayWhyAPortDoesNotOpen) {
-  EXPECT_EQ(app::PortLine(1, "/dev/pts/3", true, ""), "COM1  /dev/pts/3        s'ouvre\n");
+  EXPECT_EQ(app::PortLine(1, "/dev/ttyUSB0", true, ""), "COM1  /dev/ttyUSB0      s'ouvre\n");
+  EXPECT_EQ(app::PortLine(1, "/dev/pts/3", true, "pseudo-terminal"), "COM1  /dev/pts/3        s'ouvre (pseudo-terminal)\n");
   EXPECT_EQ(app::PortLine(2, "/dev/ttyS1", false, "/dev/ttyS1 : Permission non accordée"),
             "COM2  /dev/ttyS1        ne s'ouvre pas : Permission non accordée\n");
   // A wiring longer than its column still leaves a space; a reason that

@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NoGoAhead", app::SendNoGoAhead,
                     "le serveur n'a pas autoris\x82 l'envoi : aucun \xAE # \xAF en 2 s."},
         FailureCase{"LineLost", app::SendLineLost,
-                    "la liaison avec le serveur a \x82t\x82 coup\x82" "e pendant l'envoi."}),
+                    "la liaison avec le serveur a \x82t\x82 coup\x82" "e pendant l'envoi de la ligne 10."}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.Name); });
 
 // Any path of the host as a shell passes it: folders, accents and spaces

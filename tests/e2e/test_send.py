@@ -3,6 +3,7 @@
 over TCP and over a pseudo-terminal, byte for byte as the dialog sends it,
 and the exit status of each way it can fail."""
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -85,6 +86,31 @@ class Send(unittest.TestCase):
         server.wait_for("connexion terminée")
         self.assertEqual(self.received(), SENT)
 
+    def test_the_last_byte_leaves_before_the_device_gets_its_settings_back(self):
+        server = self.server("--pty")
+        trace = os.path.join(self.dir, "trace")
+        proc = subprocess.run(["strace", "-f", "-qq", "-e", "trace=openat,write,ioctl", "-o", trace, BINARY, "--send",
+                               os.path.join(self.dir, "ESSAI.ZRT"), "--port", "1", "--speed", "4800"],
+                              env={**os.environ, "QUENDAR_COM1": server.line}, stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=120)
+        self.assertEqual(proc.returncode, 0, proc.stderr)
+        with open(trace) as f:
+            calls = [line.split(None, 1)[1] for line in f if " " in line]
+        opened = [c for c in calls if c.startswith("openat(") and f'"{server.line}"' in c]
+        self.assertEqual(len(opened), 1, opened)
+        fd = opened[0].rsplit("= ", 1)[1].strip()
+        on_line = [c for c in calls if c.startswith((f"write({fd}, ", f"ioctl({fd}, "))]
+
+        def last(prefix, name=""):
+            found = [i for i, c in enumerate(on_line) if c.startswith(prefix) and name in c]
+            self.assertTrue(found, f"{prefix}{name}: {on_line}")
+            return found[-1]
+        # tcdrain() is TCSBRK 1; strace may name TCSETS by another of its numbers too.
+        written, drained = last(f"write({fd}, "), last(f"ioctl({fd}, TCSBRK, 1)")
+        restored = last(f"ioctl({fd}, ", "TCSETS")
+        self.assertLess(written, drained, on_line)
+        self.assertLess(drained, restored, on_line)
+
     def test_what_the_dialog_sends_for_the_same_file(self):
         server = self.server()
         self.assertEqual(self.send(server.line, "--speed", "4800")[0], 0)
@@ -162,8 +188,10 @@ class Send(unittest.TestCase):
         server = self.server("--hang-up-after", "3")
         status, _, err = self.send(server.line, "--speed", "4800", name="LONG.ZRT")
         self.assertEqual(status, 6, err)
-        self.assertIn("quendar : la liaison avec le serveur a été coupée pendant l'envoi.\n", err)
-        self.assertRegex(err.splitlines()[-1], r"\tliaison perdue à la ligne \d+$")
+        # The line on the wire when the server went, what the line says of it, then the log's line.
+        self.assertIn("quendar : la liaison avec le serveur a été coupée pendant l'envoi de la ligne 4.\n", err)
+        self.assertIn(f"quendar : COM1, {server.line} : liaison perdue (la ligne a raccroché)\n", err)
+        self.assertTrue(any(re.search(r"\tliaison perdue à la ligne \d+$", line) for line in err.splitlines()), err)
         server.wait_for("raccroché après 3 lignes")
 
     def test_sigterm_during_the_sending_closes_the_port(self):

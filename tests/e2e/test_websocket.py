@@ -115,7 +115,10 @@ class WebSocket(unittest.TestCase):
                 server = self.server()
                 line = server.line.replace("ws://", scheme) + "chemin?code=1"
                 status, err = self.send(line, "--speed", "4800")
-                self.assertEqual((status, err), (0, "1\n2\n3\n4\n"))
+                self.assertEqual(status, 0, err)
+                lines = err.splitlines()
+                self.assertEqual([l.split(" à ")[0] for l in lines[:4]], [f"ligne {n}/4" for n in range(1, 5)])
+                self.assertTrue(lines[-1].endswith("\tenvoyé"), err)
                 server.wait_for("connexion terminée")
                 self.assertEqual(self.received(), SENT)
                 self.assertIn("ouverture WebSocket : /chemin?code=1\n", server.out)
@@ -140,7 +143,8 @@ class WebSocket(unittest.TestCase):
         server = self.server("--hang-up-after", "3")
         status, err = self.send(server.line, "--speed", "1200", name="LONG.ZRT")
         self.assertEqual(status, 6, err)
-        self.assertTrue(err.endswith("quendar : la liaison avec le serveur a été coupée pendant l'envoi.\n"), err)
+        self.assertIn("quendar : la liaison avec le serveur a été coupée pendant l'envoi", err)
+        self.assertTrue(any("\tliaison perdue à la ligne" in line for line in err.splitlines()), err)
         server.wait_for("raccroché après 3 lignes")
 
     def test_a_refused_handshake_leaves_the_port_closed_with_its_reason(self):
