@@ -28,6 +28,19 @@ TEST(Cp437, EveryPrintableByteComesBackFromItsGlyph) {
   }
 }
 
+// A plain text tells every byte apart, control bytes and the two that the
+// screen shows blank included; the glyph of a tab reads as a tab too.
+TEST(Cp437, EveryByteComesBackFromItsPlainTextForm) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const auto b = static_cast<std::uint8_t>(byte);
+    EXPECT_EQ(pc::PlainTextToCp437(pc::Cp437ToPlainText(b)), b) << "byte " << byte;
+  }
+  EXPECT_EQ(pc::Cp437ToPlainText(9), U'\t');
+  EXPECT_EQ(pc::PlainTextToCp437(U'\u25CB'), 9);
+  EXPECT_EQ(pc::Cp437ToPlainText(0), U'\u2400');
+  EXPECT_EQ(pc::PlainTextToCp437(U'\u0153'), std::nullopt);
+}
+
 // A stand-in never takes the place of a character that the code page has;
 // only the no-break space (byte 255) types as a space.
 TEST(Cp437, EveryPrintableByteTypesAsItself) {
