@@ -185,6 +185,14 @@ class Importer {
 
   bool LayOut() {
     const std::size_t firstLine = Result.Lines.size() + 1;
+    // Spaces at the end of a line that does not fit would only take room.
+    if (Bytes.size() > static_cast<std::size_t>(NextLength())) {
+      const std::size_t kept = Bytes.find_last_not_of(' ') + 1;  // 0 for spaces alone
+      if (kept < Bytes.size()) {
+        Note(Where() + " : les espaces de la fin sont supprim\u00E9es");
+        Bytes.resize(kept);
+      }
+    }
     std::size_t start = 0;
     while (Bytes.size() - start > static_cast<std::size_t>(NextLength())) {
       const auto length = static_cast<std::size_t>(NextLength());
@@ -192,18 +200,17 @@ class Importer {
       if (const auto wordsEnd = WordsEnd(start, length)) {
         end = *wordsEnd;
       } else {
-        const std::size_t wordEnd = std::min(Bytes.find(' ', start), Bytes.size());
-        Note(Where(Columns[start]) + " : le mot " + Quoted(Shown(std::string_view(Bytes).substr(start, wordEnd - start))) +
-             " est coup\u00E9 apr\u00E8s " + std::to_string(length) + " caract\u00E8res");
+        const std::size_t wordStart = Bytes.find_first_not_of(' ', start);
+        const std::size_t wordEnd = std::min(Bytes.find(' ', wordStart), Bytes.size());
+        Note(Where(Columns[wordStart]) + " : le mot " +
+             Quoted(Shown(std::string_view(Bytes).substr(wordStart, wordEnd - wordStart))) + " est coup\u00E9 apr\u00E8s " +
+             std::to_string(length) + " caract\u00E8res");
       }
       if (!Emit(start, end)) return false;
+      // What is left ends with a character that is no space.
       start = Bytes.find_first_not_of(' ', end);
-      if (start == std::string::npos) {
-        Note(Where() + " : les espaces de la fin sont supprim\u00E9es");
-        break;
-      }
     }
-    if (start != std::string::npos && !Emit(start, Bytes.size())) return false;
+    if (!Emit(start, Bytes.size())) return false;
     const std::size_t lastLine = Result.Lines.size();
     if (lastLine > firstLine)
       Note(Where() + " : r\u00E9partie sur " + std::to_string(lastLine - firstLine + 1) + " lignes (" +
