@@ -167,7 +167,7 @@ constexpr Row Rows[] = {
      .Action = CommandKind::Export,
      .Wording = "un nom de fichier",
      .Text = [](Command& command, std::string_view file) { command.Export = file; },
-     .Help = "écrit les lignes d'un texte en UTF-8 sur la sortie standard"},
+     .Help = "les lignes d'un texte en UTF-8 sur la sortie standard"},
 };
 
 }  // namespace
