@@ -23,7 +23,8 @@ constexpr std::size_t MaxTextBytes = 1024 * 1024;
 // "quendar : NAME : what.", the name as the user gave it, what in UTF-8.
 void Say(std::string_view name, std::string_view what) {
   pc::WriteStandardError("quendar : ");
-  pc::WriteStandardErrorAsGiven(std::string(name) + " : " + std::string(what) + ".\n");
+  pc::WriteStandardErrorAsGiven(name);
+  pc::WriteStandardErrorText(" : " + std::string(what) + ".\n");
 }
 
 int Fail(std::string_view name, std::string_view what) {

@@ -128,11 +128,13 @@ void HeadlessPlatform::WriteError(std::string_view text) {
       pc::AppendUtf8(utf8, pc::Cp437ToUnicode(byte));
     }
   }
-  WriteErrorAsGiven(TerminalText(utf8, Chars));
+  WriteErrorText(utf8);
 }
 
 // Nobody reads standard error when it fails: nothing to tell.
 void HeadlessPlatform::WriteErrorAsGiven(std::string_view text) { WriteAll(STDERR_FILENO, text); }
+
+void HeadlessPlatform::WriteErrorText(std::string_view utf8) { WriteErrorAsGiven(TerminalText(utf8, Chars)); }
 
 bool HeadlessPlatform::ErrorIsDevice() const { return ::isatty(STDERR_FILENO) == 1; }
 
