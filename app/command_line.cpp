@@ -160,7 +160,7 @@ constexpr Row Rows[] = {
      .ValueName = "FORMAT",
      .With = Importing,
      .Wording = "un format de page",
-     .Text = [](Command& command, std::string_view spec) { command.Import.FormatSpec = spec; },
+     .Text = [](Command& command, std::string_view text) { command.Import.FormatText = text; },
      .Help = "N:L (N lignes de L caractères) ou L1,L2,...,LN (une\nlongueur par ligne de la page) ; 20:25 par défaut"},
     {.Name = {"export", 0, true},
      .ValueName = "FICHIER",
@@ -176,8 +176,8 @@ Command ParseCommandLine(std::span<const std::string_view> arguments) {
   Command command;
   std::string problem;
   command.Kind = ReadCommandLine<Command, CommandKind>(Rows, arguments, command, problem);
-  if (problem.empty() && command.Kind == CommandKind::Import && !command.Import.FormatSpec.empty())
-    problem = document::ReadPageFormat(command.Import.FormatSpec, command.Import.Format);
+  if (problem.empty() && command.Kind == CommandKind::Import && !command.Import.FormatText.empty())
+    problem = document::ReadPageFormat(command.Import.FormatText, command.Import.Format);
   if (!problem.empty()) return {CommandKind::Wrong, {}, {}, {}, {}, problem};
   return command;
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // A text written in any editor made a text file of the program:
-// quendar --import TEXT --to NAME.ZRT [--format SPEC].
+// quendar --import TEXT --to NAME.ZRT [--format N:L|L1,...].
 #include <string>
 
 #include "document/plain_text.h"
@@ -11,8 +11,8 @@ namespace app {
 struct ImportOptions {
   std::string Text;                // the plain text, as the user named it
   std::string To;                  // the .ZRT to write, ".ZRT" added to a name without extension
-  std::string FormatSpec;          // as --format gives it; empty for none
-  document::PageFormat Format;     // read from FormatSpec, else the default text's
+  std::string FormatText;          // as --format gives it; empty for none
+  document::PageFormat Format;     // read from FormatText, else the default text's
 };
 
 // Reads the plain text, names each change on standard error, and writes

@@ -226,23 +226,23 @@ class Importer {
 
 }  // namespace
 
-std::string ReadPageFormat(std::string_view spec, PageFormat& format) {
-  const std::string wrong = "--format attend N:L ou L1,L2,\u2026, pas " + Quoted(spec);
+std::string ReadPageFormat(std::string_view text, PageFormat& format) {
+  const std::string wrong = "--format attend N:L ou L1,L2,\u2026, pas " + Quoted(text);
   std::vector<int> lengths;
-  if (const auto colon = spec.find(':'); colon != std::string_view::npos) {
-    const auto lines = Number(spec.substr(0, colon));
-    const auto length = Number(spec.substr(colon + 1));
+  if (const auto colon = text.find(':'); colon != std::string_view::npos) {
+    const auto lines = Number(text.substr(0, colon));
+    const auto length = Number(text.substr(colon + 1));
     if (!lines || !length) return wrong;
     if (*lines < 1 || *lines > MaxLinesPerPage)
       return "--format : " + std::to_string(*lines) + " lignes par page, il en faut de 1 \u00E0 20";
     lengths.assign(static_cast<std::size_t>(*lines), *length);
   } else {
     for (std::size_t from = 0;;) {
-      const std::size_t comma = std::min(spec.find(',', from), spec.size());
-      const auto length = Number(spec.substr(from, comma - from));
+      const std::size_t comma = std::min(text.find(',', from), text.size());
+      const auto length = Number(text.substr(from, comma - from));
       if (!length) return wrong;
       lengths.push_back(*length);
-      if (comma == spec.size()) break;
+      if (comma == text.size()) break;
       from = comma + 1;
     }
     if (lengths.size() > static_cast<std::size_t>(MaxLinesPerPage))

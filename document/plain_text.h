@@ -24,8 +24,8 @@ struct PageFormat {
 };
 
 // "N:L" (N lines a page, each L long) or "L1,L2,...,LN" (one length a
-// position); empty when the spec is right, else what is wrong with it.
-std::string ReadPageFormat(std::string_view spec, PageFormat& format);
+// position); empty when the text is right, else what is wrong with it.
+std::string ReadPageFormat(std::string_view text, PageFormat& format);
 
 struct ImportedText {
   std::vector<std::string> Lines;  // code page 437, each within its position

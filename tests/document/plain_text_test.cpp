@@ -14,9 +14,9 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-document::PageFormat Format(std::string_view spec) {
+document::PageFormat Format(std::string_view text) {
   document::PageFormat format;
-  EXPECT_EQ(document::ReadPageFormat(spec, format), "") << spec;
+  EXPECT_EQ(document::ReadPageFormat(text, format), "") << text;
   return format;
 }
 
@@ -194,17 +194,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "ligne 600 : le texte d\u00E9passe 600 lignes, le plus qu'il puisse tenir ; rien n'est \u00E9crit"}));
 
 struct FormatCase {
-  const char* Spec;
+  const char* Text;
   std::vector<int> Lengths;  // empty for a refusal
   std::string Error;
 };
 
-class FormatSpec : public testing::TestWithParam<FormatCase> {};
+class PageFormatText : public testing::TestWithParam<FormatCase> {};
 
-TEST_P(FormatSpec, ReadsOrSaysWhatIsWrong) {
+TEST_P(PageFormatText, ReadsOrSaysWhatIsWrong) {
   const FormatCase& c = GetParam();
   document::PageFormat format;
-  EXPECT_EQ(document::ReadPageFormat(c.Spec, format), c.Error);
+  EXPECT_EQ(document::ReadPageFormat(c.Text, format), c.Error);
   if (!c.Error.empty()) return;
   ASSERT_EQ(format.LinesPerPage, c.Lengths.size());
   for (std::size_t p = 0; p < c.Lengths.size(); ++p) EXPECT_EQ(format.LineLengths[p + 1], c.Lengths[p]) << p;
@@ -213,7 +213,7 @@ TEST_P(FormatSpec, ReadsOrSaysWhatIsWrong) {
 const std::string Wrong = "--format attend N:L ou L1,L2,\u2026, pas ";
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, FormatSpec,
+    Cases, PageFormatText,
     testing::Values(
         FormatCase{"3:40", {40, 40, 40}, ""}, FormatCase{"1:1", {1}, ""},
         FormatCase{"20:25", std::vector<int>(20, 25), ""}, FormatCase{"30,25,1", {30, 25, 1}, ""},
@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"1,,2", {}, Wrong + "\u00AB 1,,2 \u00BB"}, FormatCase{"10,", {}, Wrong + "\u00AB 10, \u00BB"},
         FormatCase{"99999999999:5", {}, Wrong + "\u00AB 99999999999:5 \u00BB"}));
 
-TEST(PlainTextFormat, WithoutSpecIsTheDefaultText) {
+TEST(PlainTextFormat, WithoutOneIsTheDefaultText) {
   const document::PageFormat format;
   EXPECT_EQ(format.LinesPerPage, 20);
   for (int p = 1; p <= 20; ++p) EXPECT_EQ(format.LineLengths[p], 25);
