@@ -8,9 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <system_error>
 #include <thread>
 
@@ -19,25 +19,24 @@
 namespace host {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr const char* NoAnswer = "pas de réponse en 5 s";
 
 // Runs the loop (its other sources answered as in any wait) until done()
-// or the deadline; whether done() came first.
+// or the deadline on the host's clock; whether done() came first.
 template <typename Done>
-bool RunUntil(EventLoop& loop, Clock::time_point deadline, Done done) {
+bool RunUntil(EventLoop& loop, std::uint64_t deadlineMs, Done done) {
   while (!done()) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return false;
-    loop.RunOnce(static_cast<int>(left));
+    const std::uint64_t now = MonotonicMs();
+    if (now >= deadlineMs) return false;
+    loop.RunOnce(static_cast<int>(deadlineMs - now));
   }
   return true;
 }
 
 // A name resolution in a thread of its own, since getaddrinfo() cannot be
 // bounded in time: the wait gives up at its deadline, and the thread ends
-// later on its own, the last owner freeing the result.
+// later on its own, the last owner freeing the result. An address written
+// in digits is read at once, with no look-up to wait for.
 struct Resolution {
   Resolution() : Ready(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
   ~Resolution() {
@@ -53,18 +52,22 @@ struct Resolution {
 
 std::shared_ptr<Resolution> Resolve(const std::string& host, const std::string& port) {
   auto resolution = std::make_shared<Resolution>();
-  auto resolve = [resolution, host, port] {
+  auto resolve = [resolution, host, port](int flags) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = flags;
     resolution->Error = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &resolution->Found);
     resolution->SystemError = errno;
     resolution->Done.store(true, std::memory_order_release);
     const std::uint64_t one = 1;
     [[maybe_unused]] const ssize_t n = ::write(resolution->Ready, &one, sizeof one);
   };
+  resolve(AI_NUMERICHOST);
+  if (resolution->Error != EAI_NONAME) return resolution;
+  resolution->Done = false;
   try {
-    std::thread(resolve).detach();
+    std::thread(resolve, 0).detach();
   } catch (const std::system_error&) {
     resolution->Error = EAI_AGAIN;  // no thread to be had now
     resolution->Done = true;
@@ -74,7 +77,7 @@ std::shared_ptr<Resolution> Resolve(const std::string& host, const std::string& 
 
 // A connected non-blocking socket to one address by the deadline, or -1
 // with error set.
-int ConnectTo(const addrinfo& address, EventLoop& loop, Clock::time_point deadline, int& error) {
+int ConnectTo(const addrinfo& address, EventLoop& loop, std::uint64_t deadlineMs, int& error) {
   const int fd = ::socket(address.ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) {
     error = errno;
@@ -84,7 +87,7 @@ int ConnectTo(const addrinfo& address, EventLoop& loop, Clock::time_point deadli
   if (error == EINPROGRESS) {
     bool answered = false;
     loop.Watch(fd, [&answered] { answered = true; }, POLLOUT);
-    RunUntil(loop, deadline, [&answered] { return answered; });
+    RunUntil(loop, deadlineMs, [&answered] { return answered; });
     loop.Forget(fd);
     socklen_t length = sizeof error;
     if (!answered) {
@@ -107,7 +110,7 @@ int ConnectTo(const addrinfo& address, EventLoop& loop, Clock::time_point deadli
 TcpLine::~TcpLine() { SendRest(); }
 
 std::unique_ptr<TcpLine> TcpLine::Connect(const std::string& address, EventLoop& loop, std::string& why) {
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ConnectTimeoutMs);
+  const std::uint64_t deadline = MonotonicMs() + ConnectTimeoutMs;
   const std::size_t colon = address.rfind(':');
   if (colon == std::string::npos || colon + 1 == address.size()) {
     why = "adresse incomplète, à écrire tcp:HÔTE:PORT";
@@ -132,8 +135,10 @@ std::unique_ptr<TcpLine> TcpLine::Connect(const std::string& address, EventLoop&
   int addresses = 0;
   for (const addrinfo* a = resolution->Found; a; a = a->ai_next) ++addresses;
   int fd = -1, error = 0;
-  for (const addrinfo* a = resolution->Found; a && fd < 0; a = a->ai_next, --addresses)
-    fd = ConnectTo(*a, loop, Clock::now() + (deadline - Clock::now()) / addresses, error);
+  for (const addrinfo* a = resolution->Found; a && fd < 0; a = a->ai_next, --addresses) {
+    const std::uint64_t now = MonotonicMs();
+    fd = ConnectTo(*a, loop, now + (deadline - std::min(now, deadline)) / addresses, error);
+  }
   if (fd < 0) {
     why = error == ETIMEDOUT ? NoAnswer : ErrorWords(error);
     return nullptr;

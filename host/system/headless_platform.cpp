@@ -43,7 +43,7 @@ std::string HomeDirectory() {
 HeadlessPlatform::HeadlessPlatform(std::string directory) : Disk(std::move(directory), HomeDirectory()) {}
 
 bool HeadlessPlatform::CatchSignals(std::initializer_list<int> more, std::string& error) {
-  if (!InstallStopSignals(Signals) || (more.size() != 0 && !Signals.Install(more))) {
+  if (!InstallStopSignals(Signals) || !Signals.Install({SIGCONT}) || (more.size() != 0 && !Signals.Install(more))) {
     error = "impossible d'intercepter les signaux";
     return false;
   }
@@ -56,9 +56,11 @@ bool HeadlessPlatform::CatchSignals(std::initializer_list<int> more, std::string
   return true;
 }
 
-void HeadlessPlatform::HandleSignal(pc::Machine& /*machine*/, int signal) { pc::Stop(128 + signal); }
+void HeadlessPlatform::HandleSignal(pc::Machine& /*machine*/, int signal) {
+  if (signal != SIGCONT) pc::Stop(128 + signal);
+}
 
-std::uint64_t HeadlessPlatform::NowMs() { return MonotonicMs() - StoppedMs; }
+std::uint64_t HeadlessPlatform::NowMs() { return MonotonicMs(); }
 
 void HeadlessPlatform::Wait(pc::Machine& machine, std::uint64_t deadlineMs) {
   Waiting = &machine;

@@ -33,7 +33,7 @@ bool HostPlatform::Start(std::string& error) {
   MouseEnabled = EnvironmentFlag("QUENDAR_MOUSE");
   Writer = AnsiWriter(Chars);
   Parser = InputParser(Chars, &ShiftKeys);
-  if (!CatchSignals({SIGWINCH, SIGCONT, SIGTSTP}, error)) return false;
+  if (!CatchSignals({SIGWINCH, SIGTSTP}, error)) return false;
   if (!Tty.Open(MouseEnabled, error)) {
     error = TerminalText(error, Chars);
     return false;
@@ -87,17 +87,14 @@ void HostPlatform::HandleSignal(pc::Machine& machine, int signal) {
     case SIGWINCH:
       Redraw(machine);
       break;
-    case SIGTSTP: {
+    case SIGTSTP:
       // Stopped from outside (Ctrl-Z typed is a key): the shell gets its
       // terminal back while the program is stopped. SIGSTOP, as a
       // SIGTSTP would be ignored in a process group without a shell;
       // SIGCONT then takes the terminal again.
       Tty.Suspend();
-      const std::uint64_t stoppedAt = NowMs();
       std::raise(SIGSTOP);
-      StoppedMs += NowMs() - stoppedAt;
       break;
-    }
     case SIGCONT:
       // The window may have changed while the program was stopped.
       Tty.Resume();
