@@ -4,6 +4,7 @@ coming, or SIGTSTP) and continued: it goes on at the line's pace, without
 sending in one burst what would have gone meanwhile, and is never reported
 lost for the time it stood still. Real time: the stops last seconds."""
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -11,7 +12,7 @@ import tempfile
 import time
 import unittest
 
-from quendar_tmux import Quendar, main_args
+from quendar_tmux import main_args
 from stand_in_server import StandInServer
 
 BINARY = os.path.abspath(main_args()[0])
@@ -47,9 +48,13 @@ def stopped(pid):
         return f.read().rsplit(")", 1)[1].split()[0] in "Tt"
 
 
-class StoppedSending(unittest.TestCase):
+class Stopping(unittest.TestCase):
+    """A text LONG.ZRT in a folder of its own, the stand-in server saving
+    what it receives, and a way to stop and continue the program."""
+
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="quendar-e2e-stop-")
+        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
         self.raw = os.path.join(self.dir, "raw.bin")
         with open(os.path.join(self.dir, "LONG.ZRT"), "wb") as f:
             f.write(TEXT)
@@ -71,6 +76,8 @@ class StoppedSending(unittest.TestCase):
         time.sleep(1.0)
         return size(self.raw) - before
 
+
+class StoppedSending(Stopping):
     def send(self, server, stop, seconds):
         proc = subprocess.Popen([BINARY, "--send", os.path.join(self.dir, "LONG.ZRT"), "--port", "1",
                                  "--speed", "4800"], env={**os.environ, "QUENDAR_COM1": server.line},
@@ -96,27 +103,6 @@ class StoppedSending(unittest.TestCase):
         self.assertEqual(status, 0, err)
         self.assertLessEqual(after, MOST_IN_A_SECOND)
         server.wait_for("connection closed")
-
-    def test_the_screens_sending_stopped_goes_on_at_its_pace(self):
-        server = self.server()
-        q = Quendar(BINARY, workdir=self.dir, env={"QUENDAR_COM1": server.line}).start()
-        self.addCleanup(q.close)
-        q.wait_for("MENU:")
-        q.choose("CHARGER")
-        q.wait_for("Remise à zéro ? O/N")
-        q.keys("o")
-        q.wait_for("Nom de fichier     :")
-        q.type("LONG")
-        q.keys("Enter")
-        q.wait_for("Chargement terminé.")
-        q.back_on("SAISIE")
-        q.transmit("4800")
-        after = self.stop_for(q.pid(), signal.SIGSTOP, 3)
-        self.assertLessEqual(after, MOST_IN_A_SECOND)
-        server.wait_for("connection closed")
-        q.back_on("TRANSMISSION")
-        with open(self.raw, "rb") as f:
-            self.assertEqual(f.read(), SENT)
 
 
 if __name__ == "__main__":
