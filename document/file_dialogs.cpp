@@ -7,6 +7,7 @@
 
 #include "document/reset_confirmation.h"
 #include "document/text_file.h"
+#include "document/text_required.h"
 #include "document/text_store.h"
 #include "fields/field_settings.h"
 #include "fields/line_field.h"
@@ -28,14 +29,6 @@ constexpr std::string_view NotSaved = "Le programme ne parvient pas \x85 enregis
 
 // The file being loaded, until every line of it has been read.
 TextImage Staging;
-
-void SetDialogFields() {
-  fields::FieldSettingsRecord& settings = fields::FieldSettings;
-  settings.PromptFg = screen::Yellow;
-  settings.PromptBg = screen::Red;
-  settings.PadChar = '.';
-  settings.EraseDefault = true;
-}
 
 // At (22, row) in the colours that the last routine left.
 void WriteAt(int row, std::string_view text) {
@@ -79,12 +72,8 @@ void ShowCount(ReadStep step, const TextImage& image) {
 
 void SaveText() {
   screen::DrawHeader("SAUVEGARDE DU TEXTE EN MEMOIRE");
-  if (LinesPerPage == 0) {
-    screen::ShowInfoLine("Vous n'avez encore d\x82" "fini ou charg\x82 aucun texte.");
-    Notice("Aucun texte d\x82" "fini !");
-    return;
-  }
-  SetDialogFields();
+  if (!CheckTextDefined()) return;
+  fields::SetDialogFields(screen::Red);
   if (!AskFileName("Entrez un nom pour la sauvegarde du texte en m\x82moire.")) return;
   screen::ShowInfoLine("Entrez le nombre de lignes \x85 enregistrer dans le fichier.");
   std::uint16_t count = LinesUsed;
@@ -105,7 +94,7 @@ void SaveText() {
 bool LoadText() {
   screen::DrawHeader("CHARGEMENT D'UN TEXTE EN MEMOIRE");
   if (!ConfirmReset()) return false;
-  SetDialogFields();
+  fields::SetDialogFields(screen::Red);
   ResetText();
   if (!AskFileName("Entrez le nom du fichier o\x97 le texte a \x82t\x82 sauvegard\x82.")) return false;
   pc::FileHandle file = 0;

@@ -24,14 +24,6 @@ void DrawBox() { screen::DrawFrame(2, 7, 78, 20, screen::Blue); }
 
 bool LeftByEsc() { return fields::LastKey == screen::KeyEsc; }
 
-void SetFormatFields() {
-  fields::FieldSettingsRecord& s = fields::FieldSettings;
-  s.PromptFg = screen::Yellow;
-  s.PromptBg = screen::Blue;
-  s.EraseDefault = true;
-  s.PadChar = '.';
-}
-
 // False when the user left the question by Esc.
 bool AskLength(int position, std::uint8_t row) {
   pc::SetForeground(screen::Yellow);
@@ -66,7 +58,7 @@ bool DefineFormat() {
   screen::DrawHeader("DEFINITION DU FORMAT DE TEXTE");
   if (!ConfirmReset()) return true;
   DrawBox();
-  SetFormatFields();
+  fields::SetDialogFields(screen::Blue);
   ResetText();
   LinesUsed = 1;
   screen::ShowInfoLine("Tapez le nombre de lignes d'une page de votre texte.");

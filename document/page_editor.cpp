@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "document/text_required.h"
 #include "document/text_store.h"
 #include "fields/field_settings.h"
 #include "fields/line_field.h"
@@ -13,7 +14,6 @@
 #include "screen/frames.h"
 #include "screen/key_codes.h"
 #include "screen/screen_write.h"
-#include "screen/windows.h"
 
 namespace document {
 namespace {
@@ -34,11 +34,6 @@ struct Place {
 void WriteAt(int column, int row, std::string_view text) {
   screen::CursorTo(column, row);
   pc::WriteText(text);
-}
-
-void RefuseNoText() {
-  screen::ShowInfoLine("Vous n'avez encore d\x82" "fini ou charg\x82 aucun texte.");
-  screen::NoticeBox(30, 10, screen::Yellow, screen::Red, 1, "Aucun texte d\x82" "fini !");
 }
 
 void DrawSidePanel() {
@@ -62,13 +57,12 @@ void DrawSidePanel() {
   pc::WriteText("Ctrl-Fin");
 }
 
+// Typed characters are inserted, the first key does not empty the line,
+// and the empty cells are blank.
 void SetEditorFields() {
+  fields::SetFieldLook(screen::Yellow, screen::Brown, ' ', false);
   fields::FieldSettingsRecord& s = fields::FieldSettings;
-  s.PromptFg = screen::Yellow;
-  s.PromptBg = screen::Brown;
-  s.EraseDefault = false;
   s.InsertMode = true;
-  s.PadChar = ' ';
   s.ExitKeys = fields::MakeKeySet({screen::KeyEnter, screen::KeyHome, screen::KeyUp, screen::KeyPgUp,
                                    screen::KeyEnd, screen::KeyDown, screen::KeyPgDn, screen::KeyCtrlEnd});
 }
@@ -131,8 +125,7 @@ void Move(std::uint8_t key, Place& at) {
   }
 }
 
-}  // namespace
-
+// Draws the labels and the texts of page (from 1).
 void DisplayPage(int page) {
   pc::SetForeground(screen::Yellow);
   pc::SetBackground(screen::Brown);
@@ -156,12 +149,11 @@ void DisplayPage(int page) {
   }
 }
 
+}  // namespace
+
 void EditText() {
   screen::DrawHeader("SAISIE DU TEXTE");
-  if (LinesPerPage == 0) {
-    RefuseNoText();
-    return;
-  }
+  if (!CheckTextDefined()) return;
   screen::DrawFrame(2, 2, 78, 23, screen::Brown);
   DrawSidePanel();
   SetEditorFields();

@@ -6,7 +6,5 @@ namespace document {
 
 // Runs until Ctrl-End; refuses when no text is defined.
 void EditText();
-// Draws the labels and the texts of page (from 1).
-void DisplayPage(int page);
 
 }  // namespace document

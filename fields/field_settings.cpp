@@ -46,6 +46,16 @@ void SetFieldDefaults() {
   s.ExitKeys = MakeKeySet({screen::KeyEnter});
 }
 
+void SetFieldLook(std::uint8_t fg, std::uint8_t bg, std::uint8_t pad, bool eraseDefault) {
+  FieldSettingsRecord& s = FieldSettings;
+  s.PromptFg = fg;
+  s.PromptBg = bg;
+  s.PadChar = pad;
+  s.EraseDefault = eraseDefault;
+}
+
+void SetDialogFields(std::uint8_t boxColour) { SetFieldLook(screen::Yellow, boxColour, '.', true); }
+
 void ErrorBeep() {
   if (!FieldSettings.BeepOnError) return;
   pc::Sound(500);

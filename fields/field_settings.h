@@ -38,6 +38,13 @@ extern screen::CursorInfo SavedCursor;
 
 KeySet MakeKeySet(std::initializer_list<std::uint8_t> keys);
 void SetFieldDefaults();
+// The look of the fields to come: prompts in fg on bg, empty cells shown
+// as pad, and whether a first character typed replaces what a field
+// proposes.
+void SetFieldLook(std::uint8_t fg, std::uint8_t bg, std::uint8_t pad, bool eraseDefault);
+// The fields of a dialog's box: yellow prompts on the box's colour, dots in
+// the empty cells, a first character typed replacing the proposal.
+void SetDialogFields(std::uint8_t boxColour);
 // 500 Hz for 50 ms, unless BeepOnError is off.
 void ErrorBeep();
 // The row of the message line of a numeric field on fieldRow.

@@ -44,11 +44,11 @@ void LayoutPrompt(std::uint8_t& column, std::uint8_t& row, std::uint8_t border, 
 void EditField(std::uint8_t column, std::uint8_t row, std::uint8_t width, std::uint8_t foreground,
                std::uint8_t background, FieldKind kind, std::string& text);
 
-// A free-text field with its prompt, in the field colours.
 // Stores what the field being edited holds into its variable, as Enter
 // would: for a program that has to end in the middle of an entry.
 void StoreRunningField();
 
+// A free-text field with its prompt, in the field colours.
 void ReadTextField(std::uint8_t column, std::uint8_t row, std::uint8_t width, std::string_view prompt,
                    std::uint8_t border, std::string& text);
 // The same in capitals; text is put in capitals (at most 80 characters)

@@ -9,7 +9,7 @@
 
 namespace fuzz {
 
-// Runs the transmission dialog on COM1 of a test machine while the far end
+// Runs the sending engine on COM1 of a test machine while the far end
 // sends the bytes in pieces at times that the bytes themselves choose,
 // through the line, the UART, the driver and the go-ahead wait. Checks
 // that nothing is sent before a "#" came, that the text is sent when the

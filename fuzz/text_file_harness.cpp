@@ -26,6 +26,37 @@ struct Snapshot {
   std::array<std::string, MaxLines + 1> TextLines;
 };
 
+// The disk the check runs on, real or in memory, as the check needs it.
+struct Disk {
+  virtual ~Disk() = default;
+  virtual void Put(const std::string& name, const std::string& bytes) = 0;
+  virtual std::string Get(const std::string& name) const = 0;
+  virtual std::vector<std::string> Names() const = 0;
+};
+
+struct RealDisk : Disk {
+  explicit RealDisk(test::TestDisk& disk) : On(disk) {}
+  void Put(const std::string& name, const std::string& bytes) override { On.Put(name, bytes); }
+  std::string Get(const std::string& name) const override { return On.Get(name); }
+  std::vector<std::string> Names() const override { return On.Names(); }
+  test::TestDisk& On;
+};
+
+struct MemoryDisk : Disk {
+  explicit MemoryDisk(test::MemoryFiles& files) : On(files) {}
+  void Put(const std::string& name, const std::string& bytes) override { On.Current[name] = bytes; }
+  std::string Get(const std::string& name) const override {
+    const auto found = On.Current.find(name);
+    return found == On.Current.end() ? std::string() : found->second;
+  }
+  std::vector<std::string> Names() const override {
+    std::vector<std::string> names;
+    for (const auto& file : On.Current) names.push_back(file.first);
+    return names;
+  }
+  test::MemoryFiles& On;
+};
+
 Snapshot Take() { return Snapshot{LinesPerPage, LineLengths, LinesUsed, TextLines}; }
 
 // Runs the load dialog on the file NAME.ZRT; the notice box of a refusal is
@@ -71,12 +102,13 @@ std::optional<std::string> ResetProblem() {
 
 // Saves the loaded text under SAME with the count proposed, loads it back
 // and compares.
-std::optional<std::string> RoundTripProblem(test::TestMachine& machine) {
+std::optional<std::string> RoundTripProblem(test::TestMachine& machine, const Disk& disk) {
   const Snapshot before = Take();
   machine.Script("SAME");
   machine.Script({k::Enter, k::Enter});
   if (test::RunUntilScriptEnds(SaveText)) return "the save dialog waited for more keys";
-  if (!machine.Platform.Disk().Has("SAME.ZRT")) return "the save wrote no file";
+  const std::vector<std::string> names = disk.Names();
+  if (std::find(names.begin(), names.end(), "SAME.ZRT") == names.end()) return "the save wrote no file";
   bool loaded = false;
   bool stopped = false;
   if (auto problem = Load(machine, "SAME", loaded, stopped)) return problem;
@@ -142,8 +174,8 @@ std::optional<std::string> ReaderRoundTripProblem(TextImage& image, TextImage& a
 }  // namespace
 
 std::optional<std::string> CheckTextReader(const std::uint8_t* data, std::size_t size) {
-  // Kept from input to input: making a machine and a disk costs far more
-  // than reading a file.
+  // Kept from input to input, on a disk in memory: making a machine and
+  // writing a file cost far more than reading one.
   static test::TestMachine machine;
   static auto image = std::make_unique<TextImage>();
   static auto again = std::make_unique<TextImage>();
@@ -151,7 +183,9 @@ std::optional<std::string> CheckTextReader(const std::uint8_t* data, std::size_t
   struct Release {
     ~Release() { pc::SetCurrent(nullptr); }
   } release;
-  machine.Platform.Disk().Put("FUZZ.ZRT", std::string(reinterpret_cast<const char*>(data), size));
+  machine.Platform.InMemory = true;
+  machine.Platform.Memory.Clear();
+  machine.Platform.Memory.Current["FUZZ.ZRT"] = std::string(reinterpret_cast<const char*>(data), size);
   std::size_t taken = 0;
   const int error = ReadAsTheDialogDoes("FUZZ.ZRT", *image, taken);
   if (taken > MaxFileBytes) return "the reader took " + std::to_string(taken) + " bytes";
@@ -163,16 +197,18 @@ std::optional<std::string> CheckTextReader(const std::uint8_t* data, std::size_t
   return ReaderRoundTripProblem(*image, *again);
 }
 
-std::optional<std::string> CheckTextFile(const std::uint8_t* data, std::size_t size) {
-  test::TestMachine machine;
-  // The program's state at its start, as RunProgram leaves it.
+namespace {
+
+// The program's state at its start, as RunProgram leaves it.
+void StartState() {
   ResetText();
   LinesPerPage = 0;
   LinesUsed = 1;
   FileName = "SANSNOM";
+}
 
-  const std::string bytes(reinterpret_cast<const char*>(data), size);
-  test::TestDisk& disk = machine.Platform.Disk();
+std::optional<std::string> CheckTextFileOn(test::TestMachine& machine, const std::string& bytes, Disk& disk) {
+  StartState();
   disk.Put("FUZZ.ZRT", bytes);
   bool loaded = false;
   bool stopped = false;
@@ -184,7 +220,31 @@ std::optional<std::string> CheckTextFile(const std::uint8_t* data, std::size_t s
   if (auto problem = LoadedProblem()) return problem;
   // A loaded text with no format defined cannot be saved.
   if (LinesPerPage == 0 || LinesUsed == 0) return std::nullopt;
-  return RoundTripProblem(machine);
+  return RoundTripProblem(machine, disk);
+}
+
+}  // namespace
+
+std::optional<std::string> CheckTextFile(const std::uint8_t* data, std::size_t size) {
+  // Kept from input to input, on a disk in memory: a machine and a
+  // directory for each would cost far more than the load and the save.
+  static test::TestMachine machine;
+  pc::SetCurrent(&machine.Machine);
+  struct Release {
+    ~Release() {
+      machine.Platform.Memory.Clear();
+      pc::SetCurrent(nullptr);
+    }
+  } release;
+  machine.Platform.InMemory = true;
+  MemoryDisk disk{machine.Platform.Memory};
+  return CheckTextFileOn(machine, std::string(reinterpret_cast<const char*>(data), size), disk);
+}
+
+std::optional<std::string> CheckTextFileOnDisk(const std::uint8_t* data, std::size_t size) {
+  test::TestMachine machine;
+  RealDisk disk{machine.Platform.Disk()};
+  return CheckTextFileOn(machine, std::string(reinterpret_cast<const char*>(data), size), disk);
 }
 
 }  // namespace fuzz

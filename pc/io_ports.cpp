@@ -27,6 +27,7 @@ void IoPorts::Write(std::uint16_t port, std::uint8_t value) {
 std::uint8_t In(std::uint16_t port) {
   Machine& m = Current();
   m.SafePoint();
+  m.DevicesTouched();
   return m.Ports.Read(port);
 }
 
@@ -36,6 +37,7 @@ void Out(std::uint16_t port, std::uint8_t value) {
   Machine& m = Current();
   m.SafePoint();
   m.Ports.Write(port, value);
+  m.DevicesTouched();
   m.SafePoint();
 }
 

@@ -37,11 +37,17 @@ void Machine::SafePoint() {
   InSafePoint = true;
   const std::uint64_t now = CyclesAt(Now());
   Processor.TakeInterrupts(Pics);
+  if (now == SteppedTo && !Touched) {
+    InSafePoint = false;
+    return;
+  }
   for (std::uint64_t next = NextUartEvent(); next <= now; next = NextUartEvent()) {
     for (Uart8250& uart : Uarts) uart.AdvanceTo(next);
     Processor.TakeInterrupts(Pics);
   }
   for (Uart8250& uart : Uarts) uart.AdvanceTo(now);
+  SteppedTo = now;
+  Touched = false;
   InSafePoint = false;
 }
 
@@ -58,6 +64,7 @@ std::uint64_t Machine::DeviceDeadline() {
 
 void Machine::Poll() {
   Host.Wait(*this, 0);
+  DevicesTouched();
   SafePoint();
 }
 
@@ -66,6 +73,7 @@ void Machine::WaitFor(std::uint64_t deadlineMs) {
   const std::uint64_t device = DeviceDeadline();
   const std::uint64_t slack = Host.DeviceSlackMs();
   Host.Wait(*this, std::min(deadlineMs, device >= NoDeadline - slack ? NoDeadline : device + slack));
+  DevicesTouched();
   SafePoint();
 }
 

@@ -35,6 +35,9 @@ class Machine {
   // A safe point: brings the devices up to the present time and delivers
   // what they raised.
   void SafePoint();
+  // What may move the devices besides time: a port access, or a wait on
+  // the host, where the lines bring bytes in.
+  void DevicesTouched() { Touched = true; }
   // Takes in what the host has without blocking.
   void Poll();
   // Shows the screen, then waits for the next input or device event, or
@@ -68,6 +71,11 @@ class Machine {
   void WaitFor(std::uint64_t deadlineMs);
   std::uint64_t NextUartEvent() const;
   bool InSafePoint = false;
+  // The moment the devices were last brought to, in crystal cycles, and
+  // whether anything but time has moved them since: a safe point that finds
+  // neither (the console writes of a frame) has nothing to step.
+  std::uint64_t SteppedTo = 0;
+  bool Touched = true;
 };
 
 // The machine that the free functions of pc/ act on.

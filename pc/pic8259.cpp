@@ -37,6 +37,7 @@ void Pic8259::SetLine(int line, bool high) {
 
 int Pic8259::Request() const {
   const std::uint8_t wanted = Irr & static_cast<std::uint8_t>(~Imr);
+  if (wanted == 0) return -1;  // the common case, at every safe point
   for (int line = 0; line < 8; ++line) {
     if (Isr & Bit(line)) return -1;
     if (wanted & Bit(line)) return line;

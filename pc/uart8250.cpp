@@ -227,7 +227,13 @@ std::uint64_t Uart8250::NextEvent() const {
 }
 
 void Uart8250::AdvanceTo(std::uint64_t cycles) {
-  if (Line) WatchLine();
+  // A UART without a line is absent: nothing in it moves but its clock,
+  // and the machine steps it at every console write and wait.
+  if (!Line) {
+    Time = std::max(Time, cycles);
+    return;
+  }
+  WatchLine();
   for (std::uint64_t next = NextEvent(); next <= cycles; next = NextEvent()) {
     Time = next;
     if (!(Lsr & UartLsrTemt) && ShiftEnd == next) FinishShift();

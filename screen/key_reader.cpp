@@ -9,12 +9,13 @@
 namespace screen {
 
 bool MousePresent = false;
-int MouseThreshold = 1;
 
 namespace {
 
 constexpr int PointerColumn = 40;
 constexpr int PointerRow = 13;
+// Columns the pointer must move past column 40 to count as a movement.
+constexpr int MouseThreshold = 1;
 constexpr unsigned ClickPause = 200;
 
 bool InRange(int value, int low, int high) { return value >= low && value <= high; }
@@ -51,7 +52,6 @@ std::uint8_t MouseAction() {
 
 void KeyReaderStart() {
   MousePresent = pc::Mouse().Reset();
-  MouseThreshold = 1;
 }
 
 std::uint8_t ExtendedKeyCode(std::uint8_t scan) {

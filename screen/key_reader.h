@@ -7,8 +7,6 @@
 namespace screen {
 
 extern bool MousePresent;
-// Columns the pointer must move past column 40 to count as a movement.
-extern int MouseThreshold;
 
 // Looks for a mouse driver.
 void KeyReaderStart();

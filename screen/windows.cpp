@@ -14,11 +14,7 @@
 
 namespace screen {
 
-int WindowError = 0;
-
 namespace {
-
-constexpr int WindowStackFull = 1;
 
 // What a window covered: its rectangles of cells and the cursor.
 struct SavedWindow {
@@ -42,10 +38,7 @@ void SaveRect(SavedWindow& window, int left, int top, int right, int bottom) {
 // Pushes a new window that remembers the cursor; when the stack is full
 // the window still opens but nothing is kept.
 SavedWindow* OpenWindow() {
-  if (static_cast<int>(WindowStack.size()) >= MaxWindows) {
-    WindowError = WindowStackFull;
-    return nullptr;
-  }
+  if (static_cast<int>(WindowStack.size()) >= MaxWindows) return nullptr;
   WindowStack.push_back(SavedWindow{{}, pc::TextMemory().Cursor});
   return &WindowStack.back();
 }
@@ -64,7 +57,6 @@ std::string Cut(std::string_view text) { return std::string(text.substr(0, 80));
 
 void WindowStart() {
   WindowStack.clear();
-  WindowError = 0;
   ScreenRows = pc::ScreenLines;
 }
 

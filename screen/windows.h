@@ -7,7 +7,6 @@
 namespace screen {
 
 inline constexpr int MaxWindows = 10;
-extern int WindowError;  // last window error, 0 for none
 
 // Empties the stack of saved windows.
 void WindowStart();

@@ -60,14 +60,15 @@ void Unlink(ComPort& port) {
   }
 }
 
-}  // namespace
-
+// Reads IIR, LSR, MSR and RBR, in this order, and discards them.
 void ClearUartStatus(std::uint16_t base) {
   pc::In(base + pc::UartIir);
   pc::In(base + pc::UartLsr);
   pc::In(base + pc::UartMsr);
   pc::In(base + pc::UartRx);
 }
+
+}  // namespace
 
 ComPort* Open(ComPort& port, std::uint16_t base, std::uint8_t irq, std::uint16_t divisor, std::uint8_t lineControl,
               std::uint16_t rxSize, std::uint16_t txSize) {

@@ -38,7 +38,4 @@ std::uint16_t TxPending(const ComPort& port);
 // Whether the far end is gone, as a dead modem shows it: DSR or DCD off.
 bool LineDropped(const ComPort& port);
 
-// Reads IIR, LSR, MSR and RBR, in this order, and discards them.
-void ClearUartStatus(std::uint16_t base);
-
 }  // namespace serial

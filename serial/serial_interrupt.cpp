@@ -54,20 +54,9 @@ void Serve(ComPort& port, std::uint8_t identification) {
   }
 }
 
-template <std::uint8_t Irq>
-void IrqEntry() {
-  SerialInterrupt(Irq);
-}
-
-template <std::size_t... Index>
-constexpr std::array<pc::InterruptHandler, 15> MakeIrqEntries(std::index_sequence<Index...>) {
-  return {&IrqEntry<static_cast<std::uint8_t>(Index + 1)>...};
-}
-
-}  // namespace
-
-const std::array<pc::InterruptHandler, 15> IrqEntries = MakeIrqEntries(std::make_index_sequence<15>{});
-
+// Serves every port chained on IRQ irq until none has anything pending,
+// then acknowledges the interrupt or hands it on. Runs with interrupts
+// disabled and never enables them.
 void SerialInterrupt(std::uint8_t irq) {
   bool claimed = false;
   IrqSlot& slot = IrqSlots[irq];
@@ -86,5 +75,19 @@ void SerialInterrupt(std::uint8_t irq) {
   if (irq >= 8) pc::Out(pc::SlavePic + pc::PicCommand, pc::PicEoi);
   pc::Out(pc::MasterPic + pc::PicCommand, pc::PicEoi);
 }
+
+template <std::uint8_t Irq>
+void IrqEntry() {
+  SerialInterrupt(Irq);
+}
+
+template <std::size_t... Index>
+constexpr std::array<pc::InterruptHandler, 15> MakeIrqEntries(std::index_sequence<Index...>) {
+  return {&IrqEntry<static_cast<std::uint8_t>(Index + 1)>...};
+}
+
+}  // namespace
+
+const std::array<pc::InterruptHandler, 15> IrqEntries = MakeIrqEntries(std::make_index_sequence<15>{});
 
 }  // namespace serial

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "serial/transmission.h"
 
+#include <array>
+#include <optional>
+
 #include "document/text_store.h"
 #include "pc/com_ports.h"
 #include "pc/console.h"
 #include "pc/machine.h"
 #include "pc/uart8250_registers.h"
+#include "serial/com_port.h"
 #include "serial/line_bytes.h"
 
 namespace serial {
@@ -20,8 +24,21 @@ constexpr std::uint8_t GoAhead = '#';
 constexpr unsigned PauseMs = 1000;
 // Whole pages of the last store line: 600 rounded up at 20 lines a page or fewer.
 constexpr int MostLines = document::MaxLines + document::MaxLinesPerPage;
-// What the steps of a sending return while nothing stops it.
-constexpr SendEnd GoOn = SendEnd::Sent;
+
+// What a step of a sending returns: how the sending ended, or nothing
+// when it goes on.
+using Step = std::optional<SendEnd>;
+constexpr Step GoOn = std::nullopt;
+
+// What a sending has handed to its port, line by line: the ring holds up to
+// 5000 bytes, so the line being queued may be a hundred lines ahead of the
+// one whose characters are leaving the UART, which is the one shown.
+struct WireRecord {
+  std::uint32_t Queued = 0;                               // bytes taken by PutByte
+  std::array<std::uint32_t, MostLines + 1> LineStarts{};  // Queued before each line's first byte
+  int Started = 0;                                        // lines begun
+  int Shown = 0;                                          // the line on the wire, 0 before the first byte
+};
 
 // A sending under way.
 struct Transmission {
@@ -30,59 +47,48 @@ struct Transmission {
   std::uint8_t LastReceived = 0;
   ComPort Port;
   const SendView* View = nullptr;
+  WireRecord Wire;
 };
 
-// What a sending has handed to its port, line by line: the ring holds up to
-// 5000 bytes, so the line being queued may be a hundred lines ahead of the
-// one whose characters are leaving the UART, which is the one shown.
-struct WireRecord {
-  const Transmission* Sending = nullptr;  // none outside the line loop
-  std::uint32_t Queued = 0;               // bytes taken by PutByte
-  std::array<std::uint32_t, MostLines + 1> LineStarts{};  // Queued before each line's first byte
-  int Started = 0;                        // lines begun
-  int Shown = 0;                          // the line on the wire, 0 before the first byte
-};
-
-WireRecord Wire;
-
-// The record belongs to a sending while its lines go, whichever way that
-// ends, an exception that unwinds through it included.
-struct SendingUnderWay {
-  explicit SendingUnderWay(const Transmission& t) { Wire = WireRecord{&t}; }
-  ~SendingUnderWay() { Wire.Sending = nullptr; }
-  SendingUnderWay(const SendingUnderWay&) = delete;
-  SendingUnderWay& operator=(const SendingUnderWay&) = delete;
-};
-
-void BeginLine(int number) {
-  Wire.LineStarts[number] = Wire.Queued;
-  Wire.Started = number;
+void BeginLine(Transmission& t, int number) {
+  t.Wire.LineStarts[number] = t.Wire.Queued;
+  t.Wire.Started = number;
 }
 
 // Up to the line of the last byte handed to the UART (the ring keeps the
 // rest), each line in turn: a wait may see several go by.
-void ShowLineOnTheWire() {
-  if (Wire.Sending == nullptr) return;
-  const std::uint32_t handed = Wire.Queued - TxPending(Wire.Sending->Port);
-  while (Wire.Shown < Wire.Started && Wire.LineStarts[Wire.Shown + 1] < handed)
-    Wire.Sending->View->ShowLine(++Wire.Shown, Wire.Sending->LineCount);
+void ShowLineOnTheWire(Transmission& t) {
+  WireRecord& wire = t.Wire;
+  const std::uint32_t handed = wire.Queued - TxPending(t.Port);
+  while (wire.Shown < wire.Started && wire.LineStarts[wire.Shown + 1] < handed)
+    t.View->ShowLine(++wire.Shown, t.LineCount);
 }
 
 // A wait of the sending: the progress follows the line out meanwhile.
-void IdleWhileSending() {
-  ShowLineOnTheWire();
+void IdleWhileSending(Transmission& t) {
+  ShowLineOnTheWire(t);
   pc::Idle();
 }
 
+// Hands text to the port byte by byte, offering a refused byte again until
+// the transmit ring takes it.
+void SendString(Transmission& t, std::string_view text) {
+  for (char ch : text) {
+    while (!PutByte(t.Port, static_cast<std::uint8_t>(ch))) IdleWhileSending(t);
+    ++t.Wire.Queued;
+  }
+}
+
 // Tested wherever a sending waits on the line, the key first.
-SendEnd StopNow(const Transmission& t) {
+Step StopNow(const Transmission& t) {
   if (t.Request.KeyStops && pc::KeyPressed()) return SendEnd::Key;
-  return LineDropped(t.Port) ? SendEnd::LineLost : GoOn;
+  if (LineDropped(t.Port)) return SendEnd::LineLost;
+  return GoOn;
 }
 
 // Only the last byte before the receive ring runs dry counts, so a "#" in
 // the middle of what the server says is no go-ahead.
-SendEnd WaitForGoAhead(Transmission& t) {
+Step WaitForGoAhead(Transmission& t) {
   t.View->ShowStage(SendStage::Waiting);
   const std::uint64_t wait = t.Request.GoAheadWaitMs;
   const std::uint64_t now = pc::Now();
@@ -91,27 +97,25 @@ SendEnd WaitForGoAhead(Transmission& t) {
   for (;;) {
     while (GetByte(t.Port, t.LastReceived)) {
     }
-    const SendEnd stop = StopNow(t);
-    if (t.LastReceived == GoAhead || stop != GoOn) return stop;
+    if (const Step stop = StopNow(t)) return stop;
+    if (t.LastReceived == GoAhead) return GoOn;
     if (pc::Now() >= deadline) return SendEnd::NoGoAhead;
     pc::Idle(deadline);
   }
 }
-
-void SendCharacter(ComPort& port, char ch) { SendString(port, LineBytes(static_cast<std::uint8_t>(ch))); }
 
 // The store ends at line 600; whole pages may run past it, as empty lines.
 std::string_view LineToSend(int number) {
   return number <= document::MaxLines ? std::string_view(document::TextLines[number]) : std::string_view();
 }
 
-SendEnd SendLines(Transmission& t) {
+Step SendLines(Transmission& t) {
   for (int number = 1; number <= t.LineCount; ++number) {
-    BeginLine(number);
-    for (char ch : LineToSend(number)) SendCharacter(t.Port, ch);
-    SendString(t.Port, "\r\n");
-    ShowLineOnTheWire();
-    if (const SendEnd stop = StopNow(t); stop != GoOn) return stop;
+    BeginLine(t, number);
+    for (char ch : LineToSend(number)) SendString(t, LineBytes(static_cast<std::uint8_t>(ch)));
+    SendString(t, "\r\n");
+    ShowLineOnTheWire(t);
+    if (const Step stop = StopNow(t)) return stop;
   }
   return GoOn;
 }
@@ -119,34 +123,26 @@ SendEnd SendLines(Transmission& t) {
 // Close discards what is still queued, so let the ring empty and the last
 // character leave the UART first. What stops the sending stops this too:
 // the ring may hold 40 s of the line.
-SendEnd LetTheRingEmpty(Transmission& t) {
+Step LetTheRingEmpty(Transmission& t) {
   while (TxPending(t.Port) != 0) {
-    if (const SendEnd stop = StopNow(t); stop != GoOn) return stop;
-    IdleWhileSending();
+    if (const Step stop = StopNow(t)) return stop;
+    IdleWhileSending(t);
   }
-  ShowLineOnTheWire();
+  ShowLineOnTheWire(t);
   pc::Delay(PauseMs);
   return GoOn;
 }
 
 SendEnd Transmit(Transmission& t) {
-  if (const SendEnd stop = WaitForGoAhead(t); stop != GoOn) return stop;
+  if (const Step stop = WaitForGoAhead(t)) return *stop;
   t.View->ShowStage(SendStage::Initialising);
   pc::Delay(PauseMs);
   t.View->ShowStage(SendStage::Transmitting);
-  const SendingUnderWay underWay(t);
-  const SendEnd end = SendLines(t);
-  return end == GoOn ? LetTheRingEmpty(t) : end;
+  if (const Step stop = SendLines(t)) return *stop;
+  return LetTheRingEmpty(t).value_or(SendEnd::Sent);
 }
 
 }  // namespace
-
-void SendString(ComPort& port, std::string_view text) {
-  for (char ch : text) {
-    while (!PutByte(port, static_cast<std::uint8_t>(ch))) IdleWhileSending();
-    if (Wire.Sending != nullptr && &port == &Wire.Sending->Port) ++Wire.Queued;
-  }
-}
 
 SendEnd SendText(const SendRequest& request, const SendView& view) {
   Transmission t;

@@ -5,15 +5,8 @@
 // it ended. The transmission dialog and the command line both run it.
 #include <cstdint>
 #include <limits>
-#include <string_view>
-
-#include "serial/com_port.h"
 
 namespace serial {
-
-// Hands text to the port byte by byte, offering a refused byte again until
-// the transmit ring takes it.
-void SendString(ComPort& port, std::string_view text);
 
 inline constexpr std::uint64_t NoTimeLimit = std::numeric_limits<std::uint64_t>::max();
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "serial/transmit_dialog.h"
 
+#include "document/text_required.h"
 #include "document/text_store.h"
 #include "fields/field_settings.h"
 #include "fields/numeric_field.h"
@@ -27,15 +28,6 @@ constexpr std::uint8_t StatusRow = 15;
 void Refuse(std::string_view info, std::string_view notice) {
   screen::ShowInfoLine(info);
   screen::NoticeBox(30, 10, Yellow, Red, 1, notice);
-}
-
-void SetFieldLook() {
-  fields::FieldSettingsRecord& s = fields::FieldSettings;
-  s.PromptFg = Yellow;
-  s.PromptBg = Red;
-  s.PadChar = '.';
-  s.InsertMode = false;
-  s.EraseDefault = true;
 }
 
 void WriteLabel(std::uint8_t row, std::string_view label) {
@@ -99,12 +91,10 @@ const SendView ScreenView{ShowStageOnScreen, ShowLineOnScreen};
 
 void TransmitText() {
   screen::DrawHeader("TRANSMISSION DU TEXTE VERS LE SERVEUR");
-  if (document::LinesPerPage == 0) {
-    Refuse("Vous n'avez encore d\x82" "fini ou charg\x82 aucun texte.", "Aucun texte d\x82" "fini !");
-    return;
-  }
+  if (!document::CheckTextDefined()) return;
   screen::DrawFrame(20, 7, 60, 19, Red);
-  SetFieldLook();
+  fields::SetDialogFields(Red);
+  fields::FieldSettings.InsertMode = false;  // whatever the page editor left
   SendRequest request;
   if (!AskSettings(request)) return;
   switch (SendText(request, ScreenView)) {

@@ -121,8 +121,9 @@ std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& path, EventL
     why = ErrorWords(errno);
     return nullptr;
   }
-  // Opening what is not a character device could block or do harm (a FIFO,
-  // a watchdog), and none of it is a line.
+  // What is not a character device is no line, and opening it could block
+  // (a FIFO); a character device that is no terminal is told apart only
+  // once open, by tcgetattr.
   if (!S_ISCHR(device.st_mode)) {
     why = NotATerminal;
     return nullptr;

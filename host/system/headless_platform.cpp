@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +12,8 @@
 #include "host/terminal/cp437.h"
 #include "host/lines/serial_device.h"
 #include "host/lines/serial_lines.h"
+#include "host/system/signal_pipe.h"
+#include "host/system/write_all.h"
 #include "pc/exit_chain.h"
 #include "pc/machine.h"
 
@@ -25,11 +26,11 @@ namespace {
 constexpr int StopSignals[] = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
                                SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,  SIGIO,   SIGSTKFLT};
 
-bool InstallStopSignals(SignalPipe& signals) {
+bool InstallStopSignals() {
   for (int signal : StopSignals)
-    if (!signals.Install({signal})) return false;
+    if (!signal_pipe::Install({signal})) return false;
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
-    if (!signals.Install({signal})) return false;
+    if (!signal_pipe::Install({signal})) return false;
   return true;
 }
 
@@ -43,15 +44,15 @@ std::string HomeDirectory() {
 HeadlessPlatform::HeadlessPlatform(std::string directory) : Disk(std::move(directory), HomeDirectory()) {}
 
 bool HeadlessPlatform::CatchSignals(std::initializer_list<int> more, std::string& error) {
-  if (!InstallStopSignals(Signals) || !Signals.Install({SIGCONT}) || (more.size() != 0 && !Signals.Install(more))) {
+  if (!InstallStopSignals() || !signal_pipe::Install({SIGCONT}) || (more.size() != 0 && !signal_pipe::Install(more))) {
     error = "impossible d'intercepter les signaux";
     return false;
   }
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
-  Loop.Watch(Signals.Fd(), [this] {
+  Loop.Watch(signal_pipe::Fd(), [this] {
     if (!Waiting) return;
-    for (int signal : Signals.Take()) HandleSignal(*Waiting, signal);
+    for (int signal : signal_pipe::Take()) HandleSignal(*Waiting, signal);
   });
   return true;
 }
@@ -90,13 +91,8 @@ void HeadlessPlatform::WriteError(std::string_view text) {
       AppendUtf8(utf8, Cp437ToUnicode(byte));
     }
   }
-  const std::string out = TerminalText(utf8, Chars);
-  for (std::size_t done = 0; done < out.size();) {
-    const long written = ::write(STDERR_FILENO, out.data() + done, out.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;  // nobody reads standard error: nothing to tell
-    done += static_cast<std::size_t>(written);
-  }
+  // Nobody reads standard error when it fails: nothing to tell.
+  WriteAll(STDERR_FILENO, TerminalText(utf8, Chars));
 }
 
 bool HeadlessPlatform::ErrorIsDevice() const { return ::isatty(STDERR_FILENO) == 1; }

@@ -18,7 +18,6 @@
 #include "host/system/event_loop.h"
 #include "host/system/linux_files.h"
 #include "host/lines/serial_lines.h"
-#include "host/system/signal_pipe.h"
 #include "pc/platform.h"
 
 namespace host {
@@ -63,12 +62,12 @@ class HeadlessPlatform : public pc::Platform {
   pc::Machine* Waiting = nullptr;  // the machine in Wait, whose input the loop's handlers take
 
  private:
-  // A line's characters then leave ten or so at a time, at its rate on
-  // average, and the program wakes 50 times a second rather than once a
-  // character.
+  // A wait for a line wakes up to this late: its characters then leave a
+  // few at a time (about 3 at 1200 bit/s, 10 at 4800), at its rate on
+  // average, and the program wakes fewer than 50 times a second rather
+  // than once a character.
   static constexpr std::uint64_t DeviceSlack = 20;
 
-  SignalPipe Signals;
   LinuxFiles Disk;
 };
 

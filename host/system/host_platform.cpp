@@ -34,14 +34,14 @@ bool HostPlatform::Start(std::string& error) {
   Writer = AnsiWriter(Chars);
   Parser = InputParser(Chars, &ShiftKeys);
   if (!CatchSignals({SIGWINCH, SIGTSTP}, error)) return false;
-  if (!Tty.Open(MouseEnabled, error)) {
+  if (!tty::Open(MouseEnabled, error)) {
     error = TerminalText(error, Chars);
     return false;
   }
   // An exception that nobody catches is the program's fatal run-time error:
   // its exit handlers let go of what it took, as at every end.
-  Terminal::BeforeFatalEnd(pc::RunExitChain);
-  Tty.AskForSize(NeededColumns, NeededRows, GrowWaitMs);
+  tty::BeforeFatalEnd(pc::RunExitChain);
+  tty::AskForSize(NeededColumns, NeededRows, GrowWaitMs);
   CheckSize();
   return true;
 }
@@ -53,10 +53,10 @@ void HostPlatform::Wait(pc::Machine& machine, std::uint64_t deadlineMs) {
 }
 
 void HostPlatform::ReadTerminal(pc::Machine& machine) {
-  const std::string bytes = Tty.ReadAvailable();
+  const std::string bytes = tty::ReadAvailable();
   if (bytes.empty()) {
     // Readable yet empty: the terminal is gone, and would wake every wait.
-    if (Tty.HungUp()) pc::Stop(128 + SIGHUP);
+    if (tty::HungUp()) pc::Stop(128 + SIGHUP);
     return;
   }
   for (const InputEvent& event : Parser.Feed(bytes, NowMs())) Deliver(machine, event);
@@ -66,11 +66,11 @@ void HostPlatform::Deliver(pc::Machine& machine, const InputEvent& event) {
   if (const auto* key = std::get_if<pc::Keystroke>(&event)) {
     // A full queue loses the rest of a paste with one beep, as the BIOS
     // beeps when its buffer is full.
-    if (machine.Keys.Push(*key) == pc::Keyboard::Typed::Overflow) Tty.Write("\a");
+    if (machine.Keys.Push(*key) == pc::Keyboard::Typed::Overflow) tty::Write("\a");
     return;
   }
   if (std::holds_alternative<Untypable>(event)) {
-    Tty.Write("\a");  // the bell that a refused key rings in a field
+    tty::Write("\a");  // the bell that a refused key rings in a field
     return;
   }
   const MouseReport& mouse = std::get<MouseReport>(event);
@@ -92,12 +92,12 @@ void HostPlatform::HandleSignal(pc::Machine& machine, int signal) {
       // terminal back while the program is stopped. SIGSTOP, as a
       // SIGTSTP would be ignored in a process group without a shell;
       // SIGCONT then takes the terminal again.
-      Tty.Suspend();
+      tty::Suspend();
       std::raise(SIGSTOP);
       break;
     case SIGCONT:
       // The window may have changed while the program was stopped.
-      Tty.Resume();
+      tty::Resume();
       Redraw(machine);
       break;
     default: HeadlessPlatform::HandleSignal(machine, signal);
@@ -112,33 +112,33 @@ void HostPlatform::Redraw(pc::Machine& machine) {
 
 void HostPlatform::CheckSize() {
   int columns = 0, rows = 0;
-  LargeEnough = !Tty.Size(columns, rows) || (columns >= NeededColumns && rows >= NeededRows);
-  if (!LargeEnough) Tty.Write(SizeNotice(columns, rows, Chars));
+  LargeEnough = !tty::Size(columns, rows) || (columns >= NeededColumns && rows >= NeededRows);
+  if (!LargeEnough) tty::Write(SizeNotice(columns, rows, Chars));
   // Keys typed while the screen cannot be seen wait in the terminal until
   // it can, rather than editing the text blind.
   if (LargeEnough) {
-    Loop.Watch(Tty.InputFd(), [this] {
+    Loop.Watch(tty::InputFd(), [this] {
       if (Waiting) ReadTerminal(*Waiting);
     });
   } else {
-    Loop.Forget(Tty.InputFd());
+    Loop.Forget(tty::InputFd());
   }
 }
 
 void HostPlatform::Present(const pc::VideoMemory& video) {
   if (!LargeEnough) return;
-  Tty.Write(Writer.Update(video));
+  tty::Write(Writer.Update(video));
 }
 
 void HostPlatform::Tone(unsigned hz) {
   // The terminal's bell stands in for the speaker: one ring per tone.
-  if (hz != 0 && !Sounding) Tty.Write("\a");
+  if (hz != 0 && !Sounding) tty::Write("\a");
   Sounding = hz != 0;
 }
 
 void HostPlatform::Terminate(int status, const std::vector<std::string>& lines,
                              const std::vector<std::string>& errors) {
-  Tty.Close();
+  tty::Close();
   HeadlessPlatform::Terminate(status, lines, errors);
 }
 

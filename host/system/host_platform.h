@@ -37,7 +37,6 @@ class HostPlatform : public HeadlessPlatform {
   // The whole screen again, or the notice when the terminal is too small.
   void Redraw(pc::Machine& machine);
 
-  Terminal Tty;
   ConsoleShiftKeys ShiftKeys;
   AnsiWriter Writer;
   InputParser Parser;

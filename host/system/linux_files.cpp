@@ -13,6 +13,7 @@
 #include "host/terminal/cp437.h"
 #include "host/system/dos_error.h"
 #include "host/system/processes.h"
+#include "host/system/write_all.h"
 
 namespace host {
 namespace {
@@ -218,14 +219,8 @@ int LinuxFiles::Read(pc::FileHandle handle, char* buffer, std::size_t size, std:
 int LinuxFiles::Write(pc::FileHandle handle, std::string_view bytes) {
   OpenFile* file = Find(handle);
   if (!file || (file->Temporary.empty() && !file->New)) return pc::DosInvalidHandle;
-  while (!bytes.empty()) {
-    const ssize_t put = write(file->Fd, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) return LastError();
-    if (put == 0) return pc::DosDiskFull;
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
-  return pc::DosOk;
+  const int error = WriteAll(file->Fd, bytes);
+  return error == 0 ? pc::DosOk : DosErrorOf(error);
 }
 
 int LinuxFiles::Close(pc::FileHandle handle) {

@@ -9,7 +9,7 @@
 
 #include "host/system/clock.h"
 
-namespace host {
+namespace host::signal_pipe {
 namespace {
 
 int Pipe[2] = {-1, -1};
@@ -24,7 +24,7 @@ void OnSignal(int signal) {
 
 }  // namespace
 
-bool SignalPipe::Install(std::initializer_list<int> signals) {
+bool Install(std::initializer_list<int> signals) {
   if (Pipe[0] < 0 && ::pipe2(Pipe, O_NONBLOCK | O_CLOEXEC) != 0) return false;
   for (int signal : signals) {
     struct sigaction action {};
@@ -36,9 +36,9 @@ bool SignalPipe::Install(std::initializer_list<int> signals) {
   return true;
 }
 
-int SignalPipe::Fd() const { return Pipe[0]; }
+int Fd() { return Pipe[0]; }
 
-std::vector<int> SignalPipe::Take() {
+std::vector<int> Take() {
   std::vector<int> caught;
   unsigned char buffer[64];
   ssize_t n;
@@ -47,4 +47,4 @@ std::vector<int> SignalPipe::Take() {
   return caught;
 }
 
-}  // namespace host
+}  // namespace host::signal_pipe

@@ -7,13 +7,15 @@
 
 namespace host {
 
-class SignalPipe {
- public:
-  // Catches signals (each as given) from now on.
-  bool Install(std::initializer_list<int> signals);
-  int Fd() const;
-  // The signals caught since the last call, in order.
-  std::vector<int> Take();
-};
+// One pipe for the process, as a signal handler reaches only globals.
+namespace signal_pipe {
+
+// Catches signals (each as given) from now on.
+bool Install(std::initializer_list<int> signals);
+int Fd();
+// The signals caught since the last call, in order.
+std::vector<int> Take();
+
+}  // namespace signal_pipe
 
 }  // namespace host

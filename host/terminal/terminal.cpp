@@ -19,6 +19,7 @@
 #include "host/system/clock.h"
 #include "host/terminal/cp437.h"
 #include "host/terminal/terminfo.h"
+#include "host/system/write_all.h"
 
 namespace host {
 namespace {
@@ -42,27 +43,12 @@ constexpr const char* LeaveMouse = "\x1b[?1006l\x1b[?1003l";
 // attributes and character set reset, the normal screen again.
 constexpr const char* LeaveModes = "\x1b[0 q\x1b[?2004l\x1b[?7h\x1b[0m\x1b(B\x1b[?25h\x1b[?1049l";
 
-void WriteAll(const char* data, std::size_t length) {
-  while (length > 0) {
-    ssize_t n = ::write(STDOUT_FILENO, data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {  // the terminal is slow: wait for room
-      pollfd out{STDOUT_FILENO, POLLOUT, 0};
-      ::poll(&out, 1, -1);
-      continue;
-    }
-    if (n <= 0) return;  // the terminal is gone
-    data += n;
-    length -= static_cast<std::size_t>(n);
-  }
-}
-
 // The modes as they were found; for good, the window's size too.
 void Restore(bool forGood) {
   if (!Taken) return;
   Taken = 0;
-  WriteAll(RestoreSequence, RestoreLength);
-  if (forGood) WriteAll(SizeBackSequence, SizeBackLength);
+  WriteAll(STDOUT_FILENO, {RestoreSequence, RestoreLength});
+  if (forGood) WriteAll(STDOUT_FILENO, {SizeBackSequence, SizeBackLength});
   ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &SavedTermios);
 }
 
@@ -117,8 +103,8 @@ void ApplyModes(bool mouse) {
   // VMIN and VTIME 0 read without blocking; O_NONBLOCK would stay on the
   // shell's terminal after a kill -9.
   ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
-  WriteAll(EnterModes, std::strlen(EnterModes));
-  if (mouse) WriteAll(EnterMouse, std::strlen(EnterMouse));
+  WriteAll(STDOUT_FILENO, EnterModes);
+  if (mouse) WriteAll(STDOUT_FILENO, EnterMouse);
 }
 
 bool MouseWanted = false;
@@ -153,7 +139,9 @@ std::optional<std::uint8_t> ConsoleShiftKeys::Held() {
   return static_cast<std::uint8_t>(state);
 }
 
-bool Terminal::Open(bool mouse, std::string& error) {
+namespace tty {
+
+bool Open(bool mouse, std::string& error) {
   if (!FullScreen(error)) return false;
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
     error = "QUENDAR fonctionne dans un terminal : l'entr\xC3\xA9" "e et la sortie standard doivent en \xC3\xAAtre un.";
@@ -173,20 +161,20 @@ bool Terminal::Open(bool mouse, std::string& error) {
   return true;
 }
 
-void Terminal::Close() {
+void Close() {
   KeptOpen = false;
   Restore(true);
 }
 
-void Terminal::Suspend() { Restore(false); }
+void Suspend() { Restore(false); }
 
-void Terminal::Resume() {
+void Resume() {
   if (!KeptOpen) return;
   Taken = 1;
   ApplyModes(MouseWanted);
 }
 
-void Terminal::AskForSize(int columns, int rows, int waitMs) {
+void AskForSize(int columns, int rows, int waitMs) {
   int oldColumns = 0, oldRows = 0;
   if (!Size(oldColumns, oldRows) || (oldColumns >= columns && oldRows >= rows)) return;
   const std::string ask = "\x1b[8;" + std::to_string(std::max(rows, oldRows)) + ";" +
@@ -207,10 +195,9 @@ void Terminal::AskForSize(int columns, int rows, int waitMs) {
   SizeBackLength = back.copy(SizeBackSequence, sizeof SizeBackSequence);
 }
 
-void Terminal::BeforeFatalEnd(void (*handler)()) { FatalEndHandler = handler; }
+void BeforeFatalEnd(void (*handler)()) { FatalEndHandler = handler; }
 
-
-std::string Terminal::ReadAvailable() {
+std::string ReadAvailable() {
   std::string bytes;
   char buffer[4096];
   // A wake-up takes a few buffers at most: a flood (a huge paste) waits in
@@ -227,20 +214,22 @@ std::string Terminal::ReadAvailable() {
   return bytes;
 }
 
-bool Terminal::HungUp() const {
+bool HungUp() {
   pollfd in{STDIN_FILENO, POLLIN, 0};
   return ::poll(&in, 1, 0) > 0 && (in.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
-void Terminal::Write(std::string_view bytes) { WriteAll(bytes.data(), bytes.size()); }
+void Write(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); }
 
-bool Terminal::Size(int& columns, int& rows) const {
+bool Size(int& columns, int& rows) {
   winsize size{};
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return false;
   columns = size.ws_col;
   rows = size.ws_row;
   return true;
 }
+
+}  // namespace tty
 
 namespace {
 

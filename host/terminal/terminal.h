@@ -22,37 +22,41 @@ class ConsoleShiftKeys final : public ShiftStateSource {
   bool Refused = false;
 };
 
-class Terminal {
- public:
-  // Takes the terminal over. False, with a message, when standard input
-  // and output are not a terminal, or TERM names one that cannot show a
-  // full screen.
-  bool Open(bool mouse, std::string& error);
-  // Puts the terminal back as it was found. Safe to call more than once.
-  void Close();
-  // Gives the terminal back for a stop; the window keeps its size.
-  void Suspend();
-  // After a stop and continue: the modes again.
-  void Resume();
-  // A window smaller than columns x rows is asked to grow to that size at
-  // least, and given up to waitMs to do it. When it did, Close gives it its
-  // old size back.
-  void AskForSize(int columns, int rows, int waitMs);
-  // Runs before the terminal is given back when an exception ends the
-  // program: where the program's own exit handlers run.
-  static void BeforeFatalEnd(void (*handler)());
+// The terminal is the process's own (standard input and output), one for
+// the whole program: what is taken over and given back is kept where a
+// fatal signal can reach it, hence functions rather than an object.
+namespace tty {
 
-  int InputFd() const { return 0; }
-  // Reads what is there without blocking; empty when nothing is.
-  std::string ReadAvailable();
-  // The terminal has gone (the window closed, the connection dropped): its
-  // input reports a hang-up.
-  bool HungUp() const;
-  // Writes all of bytes.
-  void Write(std::string_view bytes);
-  // The terminal's size in cells; false when it cannot be told.
-  bool Size(int& columns, int& rows) const;
-};
+// Takes the terminal over. False, with a message, when standard input
+// and output are not a terminal, or TERM names one that cannot show a
+// full screen.
+bool Open(bool mouse, std::string& error);
+// Puts the terminal back as it was found. Safe to call more than once.
+void Close();
+// Gives the terminal back for a stop; the window keeps its size.
+void Suspend();
+// After a stop and continue: the modes again.
+void Resume();
+// A window smaller than columns x rows is asked to grow to that size at
+// least, and given up to waitMs to do it. When it did, Close gives it its
+// old size back.
+void AskForSize(int columns, int rows, int waitMs);
+// Runs before the terminal is given back when an exception ends the
+// program: where the program's own exit handlers run.
+void BeforeFatalEnd(void (*handler)());
+
+inline int InputFd() { return 0; }
+// Reads what is there without blocking; empty when nothing is.
+std::string ReadAvailable();
+// The terminal has gone (the window closed, the connection dropped): its
+// input reports a hang-up.
+bool HungUp();
+// Writes all of bytes.
+void Write(std::string_view bytes);
+// The terminal's size in cells; false when it cannot be told.
+bool Size(int& columns, int& rows);
+
+}  // namespace tty
 
 // What a terminal of columns x rows shows while it is smaller than the
 // PC's 80 x 25: a notice naming both sizes, cut into lines that fit (the

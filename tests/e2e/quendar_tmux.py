@@ -37,21 +37,33 @@ ENCODING = "latin-1" if TERMINAL == "latin1" else "utf-8"
 _locale_dir = None
 
 
+def make_latin1_locale(folder):
+    """The Latin-1 locale in folder, made with localedef unless it is there
+    already; the test fails when it cannot be made (scripts/ensure-packages
+    installs what it takes)."""
+    if not os.path.isdir(os.path.join(folder, LATIN1_LOCALE)):
+        if shutil.which("localedef") is None:
+            raise AssertionError("localedef is not installed (scripts/ensure-packages test): "
+                                 "no Latin-1 terminal to run in")
+        os.makedirs(folder, exist_ok=True)
+        made = subprocess.run(["localedef", "-i", "fr_FR", "-f", "ISO-8859-1",
+                               os.path.join(folder, LATIN1_LOCALE)], capture_output=True, text=True)
+        if not os.path.isdir(os.path.join(folder, LATIN1_LOCALE)):
+            raise AssertionError(f"localedef could not make {LATIN1_LOCALE}: {made.stderr.strip()}")
+    return folder
+
+
 def latin1_locale_dir():
-    """A folder holding a Latin-1 locale, made once with localedef when
-    the machine has none; the test fails when it cannot be made
-    (scripts/ensure-packages installs what it takes)."""
+    """A folder holding a Latin-1 locale, which the machine need not have:
+    the one QUENDAR_E2E_LOCALES names, made once for a whole run, else one
+    of this process's own."""
     global _locale_dir
     if _locale_dir is None:
-        for tool in ("localedef", "luit"):
-            if shutil.which(tool) is None:
-                raise AssertionError(f"{tool} is not installed (scripts/ensure-packages test): "
-                                     "no Latin-1 terminal to run in")
-        _locale_dir = tempfile.mkdtemp(prefix="quendar-locale-")
-        made = subprocess.run(["localedef", "-i", "fr_FR", "-f", "ISO-8859-1",
-                               os.path.join(_locale_dir, LATIN1_LOCALE)], capture_output=True, text=True)
-        if not os.path.isdir(os.path.join(_locale_dir, LATIN1_LOCALE)):
-            raise AssertionError(f"localedef could not make {LATIN1_LOCALE}: {made.stderr.strip()}")
+        if shutil.which("luit") is None:
+            raise AssertionError("luit is not installed (scripts/ensure-packages test): "
+                                 "no Latin-1 terminal to run in")
+        shared = os.environ.get("QUENDAR_E2E_LOCALES")
+        _locale_dir = make_latin1_locale(shared or tempfile.mkdtemp(prefix="quendar-locale-"))
     return _locale_dir
 
 
@@ -441,7 +453,19 @@ def parse_sgr_row(line, width):
     return cells[:width]
 
 
+def run_tests():
+    """unittest's main on the tests named after the binary and its folder
+    ("Class.test_name"), all of them when none is."""
+    import unittest
+    unittest.main(module="__main__", argv=[sys.argv[0], *sys.argv[3:]])
+
+
 def main_args():
     if len(sys.argv) < 2:
         raise SystemExit("usage: test_x.py QUENDAR_BINARY [BIN_DIR]")
     return sys.argv[1], (sys.argv[2] if len(sys.argv) > 2 else os.path.dirname(sys.argv[1]))
+
+
+if __name__ == "__main__":
+    # quendar_tmux.py FOLDER: makes the Latin-1 locale there, for a run.
+    make_latin1_locale(sys.argv[1])

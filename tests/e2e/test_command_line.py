@@ -7,7 +7,7 @@ import socket
 import subprocess
 import unittest
 
-from quendar_tmux import main_args
+from quendar_tmux import main_args, run_tests
 
 QUENDAR, _ = main_args()
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -91,4 +91,4 @@ class CommandLine(unittest.TestCase):
             self.assertRegex(line, rf"^COM{com}  {re.escape(wired)} +{re.escape(state)}$")
 
 if __name__ == "__main__":
-    unittest.main(argv=[__file__])
+    run_tests()

@@ -4,7 +4,7 @@ questions, each leaving the text and the menu as the dialog should."""
 import sys
 import unittest
 
-from quendar_tmux import Quendar, main_args
+from quendar_tmux import Quendar, main_args, run_tests
 
 BINARY, _ = main_args()
 
@@ -120,4 +120,4 @@ class Dialogs(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0]])
+    run_tests()

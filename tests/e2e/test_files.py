@@ -8,7 +8,7 @@ import sys
 import tempfile
 import unittest
 
-from quendar_tmux import Quendar, main_args
+from quendar_tmux import Quendar, main_args, run_tests
 
 BINARY, _ = main_args()
 
@@ -124,4 +124,4 @@ class Files(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0]])
+    run_tests()

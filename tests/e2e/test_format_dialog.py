@@ -4,7 +4,7 @@ refusal message, Esc at a message, Alt-D and Backspace."""
 import sys
 import unittest
 
-from quendar_tmux import Quendar, main_args
+from quendar_tmux import Quendar, main_args, run_tests
 
 BINARY, _ = main_args()
 
@@ -67,4 +67,4 @@ class FormatDialog(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0]])
+    run_tests()

@@ -6,7 +6,7 @@ import sys
 import tempfile
 import unittest
 
-from quendar_tmux import Quendar, main_args
+from quendar_tmux import Quendar, main_args, run_tests
 
 BINARY, _ = main_args()
 
@@ -121,4 +121,4 @@ class PageEditor(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0]])
+    run_tests()

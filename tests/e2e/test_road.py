@@ -13,7 +13,7 @@ import tempfile
 import threading
 import unittest
 
-from quendar_tmux import Quendar, main_args
+from quendar_tmux import Quendar, main_args, run_tests
 from stand_in_server import StandInServer
 
 BINARY, _ = main_args()
@@ -155,7 +155,7 @@ class Road(unittest.TestCase):
                 self.addCleanup(server.close)
                 q = self.start({"QUENDAR_COM1": server.line})
                 self.load(q, "long")
-                q.transmit("1200", "100")
+                q.transmit("4800", "100")
                 q.wait_for("Envoi ligne")
                 q.signal(signum)
                 self.assertEqual(q.exit_status(), 128 + signum)
@@ -177,4 +177,4 @@ class Road(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0]])
+    run_tests()

@@ -11,6 +11,8 @@ import tempfile
 import time
 import unittest
 
+from quendar_tmux import run_tests
+
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BUILDING = "Compilation de QUENDAR (environ une minute la première fois)…\n"
 
@@ -124,4 +126,4 @@ class RunScript(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[__file__])
+    run_tests()

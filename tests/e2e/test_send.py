@@ -10,7 +10,7 @@ import tempfile
 import time
 import unittest
 
-from quendar_tmux import Quendar, main_args
+from quendar_tmux import Quendar, main_args, run_tests
 from stand_in_server import StandInServer, free_port
 
 BINARY = os.path.abspath(main_args()[0])
@@ -124,7 +124,7 @@ class Send(unittest.TestCase):
     def test_a_server_that_hangs_up_mid_text(self):
         self.put("LONG.ZRT", long_text(20))
         server = self.server("--hang-up-after", "3")
-        status, _, err = self.send(server.line, "--speed", "1200", name="LONG.ZRT")
+        status, _, err = self.send(server.line, "--speed", "4800", name="LONG.ZRT")
         self.assertEqual(status, 6, err)
         self.assertTrue(err.endswith("quendar : La liaison avec le serveur a été coupée.\n"), err)
         server.wait_for("hanging up after 3 lines")
@@ -132,7 +132,7 @@ class Send(unittest.TestCase):
     def test_sigterm_during_the_sending_closes_the_port(self):
         self.put("LONG.ZRT", long_text(20))
         server = self.server()
-        proc = self.start_send(server.line, "--speed", "1200", name="LONG.ZRT")
+        proc = self.start_send(server.line, "--speed", "4800", name="LONG.ZRT")
         self.addCleanup(proc.kill)
         server.wait_for("   3  0003")
         proc.send_signal(signal.SIGTERM)
@@ -143,4 +143,4 @@ class Send(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0]])
+    run_tests()

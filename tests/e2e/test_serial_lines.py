@@ -13,7 +13,7 @@ import threading
 import time
 import unittest
 
-from quendar_tmux import Quendar, main_args
+from quendar_tmux import Quendar, main_args, run_tests
 
 BINARY, _ = main_args()
 
@@ -232,4 +232,4 @@ class SerialDevice(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0]])
+    run_tests()

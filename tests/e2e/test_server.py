@@ -10,7 +10,7 @@ import sys
 import tempfile
 import unittest
 
-from quendar_tmux import main_args
+from quendar_tmux import main_args, run_tests
 
 _, BIN_DIR = main_args()
 SERVER = os.path.join(BIN_DIR, "quendar-server")
@@ -94,4 +94,4 @@ class Server(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0]])
+    run_tests()

@@ -7,7 +7,7 @@ import sys
 import tempfile
 import unittest
 
-from quendar_tmux import Quendar, main_args
+from quendar_tmux import Quendar, main_args, run_tests
 from stand_in_server import StandInServer, free_port
 
 BINARY, _ = main_args()
@@ -57,7 +57,7 @@ class Transmission(unittest.TestCase):
         self.addCleanup(server.close)
         q = self.start(server.line)
         q.define_and_type("Un texte")
-        q.transmit("1200", "100")
+        q.transmit("4800", "100")
         server.wait_for("hanging up after 3 lines")
         q.wait_for("Transmission interrompue", timeout=20)
         self.assertIn("La liaison avec le serveur a été coupée.", q.row(23))
@@ -76,4 +76,4 @@ class Transmission(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0]])
+    run_tests()

@@ -5,7 +5,7 @@ import shutil
 import sys
 import unittest
 
-from quendar_tmux import Quendar, main_args
+from quendar_tmux import Quendar, main_args, run_tests
 
 BINARY, _ = main_args()
 
@@ -46,4 +46,4 @@ class Valgrind(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0]])
+    run_tests()

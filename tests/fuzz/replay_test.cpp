@@ -32,6 +32,7 @@ struct Target {
 const Target Targets[] = {
     {"input_parser", fuzz::CheckInputParser},
     {"text_file", fuzz::CheckTextFile},
+    {"text_file", fuzz::CheckTextFileOnDisk},
     {"text_reader", fuzz::CheckTextReader},
     {"serial_receive", fuzz::CheckSerialReceive},
 };

@@ -32,12 +32,25 @@ std::uint8_t InService(std::uint16_t pic) {
   return pc::In(pic);
 }
 
-TEST_F(Cpu, SetVectorAndGetVectorKeepAHandler) {
-  const pc::InterruptHandler before = pc::GetVector(0x0C);
+// The driver's way: save the vector, put its own handler there, and put
+// the saved one back when it is done.
+TEST_F(Cpu, AnIrqRunsTheHandlerOfItsOwnVectorUntilTheSavedOneIsPutBack) {
+  pc::Out(0x21, 0x00);
+  const auto interrupt = [this](int irq) {
+    t.Machine.Pics.RaiseIrq(irq);
+    pc::In(0x300);
+    t.Machine.Pics.LowerIrq(irq);
+  };
+  const pc::InterruptHandler saved = pc::GetVector(0x0C);
   pc::SetVector(0x0C, &Probe);
-  EXPECT_EQ(pc::GetVector(0x0C), &Probe);
-  EXPECT_NE(before, &Probe);
-  EXPECT_NE(pc::GetVector(0x0D), &Probe);
+  interrupt(5);
+  EXPECT_EQ(Calls, 0) << "IRQ 5 has a vector of its own";
+  interrupt(4);
+  EXPECT_EQ(Calls, 1);
+  pc::SetVector(0x0C, saved);
+  interrupt(4);
+  EXPECT_EQ(Calls, 1);
+  EXPECT_EQ(InService(0x20), 0) << "the saved handler acknowledged it";
 }
 
 TEST_F(Cpu, BehindEveryIrqVectorTheBiosAcknowledgesTheInterrupt) {

@@ -88,20 +88,21 @@ TEST(PromptBox, ShadowIsPutBackWithTheBox) {
   EXPECT_EQ(t.Row(13), std::string(80, '-'));
 }
 
-TEST(MessageLine, PutsBackWhatItCovered) {
-  test::TestMachine t;
-  screen::ScreenWrite(1, 25, 0x20, std::string(80, '#'));
-  ASSERT_TRUE(test::RunUntilScriptEnds([] { screen::MessageLine(1, 25, 12, 0, "hello"); }));
-  EXPECT_EQ(t.Text(1, 25, 6), "hello#");
-  EXPECT_EQ(t.Attr(1, 25), 0x0C);
-}
-
-TEST(MessageLine, ReturnsTheKeyAndPutsBackWhatItCovered) {
+TEST(MessageLine, ShowsItsTextUntilAKeyThenReturnsItAndPutsBackWhatItCovered) {
   test::TestMachine t;
   screen::WindowStart();
   screen::ScreenWrite(1, 25, 0x20, std::string(80, '#'));
+  std::string shown;
+  std::uint8_t colour = 0;
+  t.Platform.OnWait = [&] {
+    shown = t.Text(1, 25, 6);
+    colour = t.Attr(1, 25);
+    return false;
+  };
   t.Script({test::Key('x')});
   EXPECT_EQ(screen::MessageLine(1, 25, 12, 0, "hello"), 'x');
+  EXPECT_EQ(shown, "hello#");
+  EXPECT_EQ(colour, 0x0C);
   EXPECT_EQ(t.Row(25), std::string(80, '#'));
 }
 

@@ -15,6 +15,7 @@
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/platform.h"
+#include "support/memory_files.h"
 #include "support/serial_peer.h"
 #include "support/test_disk.h"
 
@@ -50,12 +51,15 @@ class TestPlatform : public pc::Platform {
                              const std::vector<std::string>& errors) override {
     throw ProgramEnded{status, lines, errors};
   }
-  pc::FileSystem& Files() override { return Disk().Faults; }
+  pc::FileSystem& Files() override { return InMemory ? static_cast<pc::FileSystem&>(Memory) : Disk().Faults; }
   void WriteError(std::string_view text) override { StandardError += text; }
   bool ErrorIsDevice() const override { return ErrorIsTerminal; }
 
   // The machine's disk, made when first used.
   TestDisk& Disk();
+  // A disk in memory instead, for checks that save and load at a high rate.
+  bool InMemory = false;
+  MemoryFiles Memory;
 
   std::uint64_t Clock = 0;
   std::uint64_t DeviceSlack = 0;  // as the host allows it, when a test sets it

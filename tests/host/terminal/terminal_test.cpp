@@ -36,11 +36,9 @@ bool SameSettings(const termios& a, const termios& b) {
          std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
 }
 
-host::Terminal& OpenTerminal(bool mouse = false) {
-  static host::Terminal terminal;
+void OpenTerminal(bool mouse = false) {
   std::string error;
-  if (!terminal.Open(mouse, error)) std::_Exit(99);
-  return terminal;
+  if (!host::tty::Open(mouse, error)) std::_Exit(99);
 }
 
 // The host as the program has it: a machine that shows its screen and
@@ -99,7 +97,7 @@ TEST_P(TerminalWayOut, GivesTheTerminalBackAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, TerminalWayOut,
-    testing::Values(WayOut{"Close", [] { OpenTerminal().Close(); }, 0, 0},
+    testing::Values(WayOut{"Close", [] { OpenTerminal(); host::tty::Close(); }, 0, 0},
                     WayOut{"SegmentationFault", [] { OpenTerminal(), std::raise(SIGSEGV); }, SIGSEGV, 0},
                     WayOut{"FloatingPointError", [] { OpenTerminal(), std::raise(SIGFPE); }, SIGFPE, 0},
                     WayOut{"StackOverflow", [] { OpenTerminal(), Recurse(0); }, SIGSEGV, 0},
