@@ -29,18 +29,24 @@ pid_t UucpLockHolder(const std::string& path, const std::string& lockDirectory) 
 }
 
 // A line of /proc/locks: "1: FLOCK  ADVISORY  WRITE 1234 00:05:6 0 EOF".
-pid_t FlockHolder(const struct stat& device) {
-  char file[64];
-  std::snprintf(file, sizeof file, "%02x:%02x:%lu", major(device.st_dev), minor(device.st_dev),
-                static_cast<unsigned long>(device.st_ino));
+FlockHolders::FlockHolders() {
   std::ifstream locks("/proc/locks");
   for (std::string line; std::getline(locks, line);) {
     std::istringstream fields(line);
-    std::string number, kind, mode, access, where;
+    std::string number, kind, mode, access, file;
     long pid = 0;
-    if (fields >> number >> kind >> mode >> access >> pid >> where && kind == "FLOCK" && where == file) return pid;
+    if (fields >> number >> kind >> mode >> access >> pid >> file && kind == "FLOCK") ByFile[file] = pid;
   }
-  return 0;
 }
+
+pid_t FlockHolders::Of(const struct stat& device) const {
+  char file[64];
+  std::snprintf(file, sizeof file, "%02x:%02x:%lu", major(device.st_dev), minor(device.st_dev),
+                static_cast<unsigned long>(device.st_ino));
+  const auto holder = ByFile.find(file);
+  return holder == ByFile.end() ? 0 : holder->second;
+}
+
+pid_t FlockHolder(const struct stat& device) { return FlockHolders().Of(device); }
 
 }  // namespace host

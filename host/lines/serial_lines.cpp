@@ -1,41 +1,35 @@
 // SPDX-License-Identifier: MIT
 #include "host/lines/serial_lines.h"
 
-#include <cstdlib>
-
 #include "host/lines/serial_device.h"
 #include "host/lines/tcp_line.h"
 
 namespace host {
+
 namespace {
 
-constexpr std::string_view TcpPrefix = "tcp:";
+// The line a wiring names; nullptr with why when there is none.
+std::unique_ptr<pc::SerialLine> LineOf(const PortWiring& port, EventLoop& loop, std::string& why) {
+  why = port.Error;
+  if (!why.empty()) return nullptr;  // a wiring that is none is not tried
+  if (port.Wiring.starts_with(TcpPrefix)) return TcpLine::Connect(port.Wiring.substr(TcpPrefix.size()), loop, why);
+  return SerialDevice::Open(port.Wiring, loop, why);
+}
 
 }  // namespace
 
-std::string PortWiring(int comNumber) {
-  const std::string variable = "QUENDAR_COM" + std::to_string(comNumber);
-  const char* wiring = std::getenv(variable.c_str());
-  return wiring && *wiring ? wiring : "/dev/ttyS" + std::to_string(comNumber - 1);
-}
-
 std::unique_ptr<pc::SerialLine> OpenSerialLine(int comNumber, EventLoop& loop, std::string& reason) {
-  const std::string wiring = PortWiring(comNumber);
+  const PortWiring port = WiringOf(comNumber);
   std::string why;
-  std::unique_ptr<pc::SerialLine> line;
-  if (wiring.starts_with(TcpPrefix)) {
-    line = TcpLine::Connect(wiring.substr(TcpPrefix.size()), loop, why);
-  } else {
-    line = SerialDevice::Open(wiring, loop, why);
-  }
-  if (!line) reason = wiring + " : " + why;
+  std::unique_ptr<pc::SerialLine> line = LineOf(port, loop, why);
+  if (!line) reason = port.Wiring + " : " + why;
   return line;
 }
 
 PortState ProbePort(int comNumber) {
   EventLoop loop;
   PortState state;
-  state.Wiring = PortWiring(comNumber);
+  state.Wiring = WiringOf(comNumber);
   state.Opens = OpenSerialLine(comNumber, loop, state.Reason) != nullptr;
   return state;
 }

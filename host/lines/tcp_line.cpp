@@ -107,18 +107,25 @@ int ConnectTo(const addrinfo& address, EventLoop& loop, std::uint64_t deadlineMs
 
 }  // namespace
 
+bool SplitAddress(std::string_view address, std::string& host, std::string& port, std::string& why) {
+  const std::size_t colon = address.rfind(':');
+  if (colon == std::string_view::npos || colon == 0 || colon + 1 == address.size()) {
+    why = "adresse incomplète, à écrire tcp:HÔTE:PORT";
+    return false;
+  }
+  host = address.substr(0, colon);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  port = address.substr(colon + 1);
+  return true;
+}
+
 TcpLine::~TcpLine() { SendRest(); }
 
 std::unique_ptr<TcpLine> TcpLine::Connect(const std::string& address, EventLoop& loop, std::string& why) {
   const std::uint64_t deadline = MonotonicMs() + ConnectTimeoutMs;
-  const std::size_t colon = address.rfind(':');
-  if (colon == std::string::npos || colon + 1 == address.size()) {
-    why = "adresse incomplète, à écrire tcp:HÔTE:PORT";
-    return nullptr;
-  }
-  std::string host = address.substr(0, colon);
-  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-  const std::shared_ptr<Resolution> resolution = Resolve(host, address.substr(colon + 1));
+  std::string host, port;
+  if (!SplitAddress(address, host, port, why)) return nullptr;
+  const std::shared_ptr<Resolution> resolution = Resolve(host, port);
   loop.Watch(resolution->Ready, [] {});
   const bool resolved = RunUntil(loop, deadline, [&] { return resolution->Done.load(std::memory_order_acquire); });
   loop.Forget(resolution->Ready);

@@ -4,10 +4,15 @@
 // or modem lines; the UART model paces what goes out on it.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "host/lines/fd_line.h"
 
 namespace host {
+
+// HOST:PORT ([HOST]:PORT for an IPv6 address) taken apart; false with why
+// when a part is missing.
+bool SplitAddress(std::string_view address, std::string& host, std::string& port, std::string& why);
 
 class TcpLine : public FdLine {
  public:

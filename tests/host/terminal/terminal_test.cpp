@@ -421,6 +421,7 @@ TEST(Terminal, ATerminalWithoutCursorAddressingIsRefused) {
         ::unsetenv("TERM");
       }
       ::setenv("TERMINFO", dir, 1);
+      ::setenv("XDG_CONFIG_HOME", dir, 1);  // no configuration of the user's
       ::setenv("QUENDAR_CHARSET", "utf-8", 1);
       ::execl(QUENDAR_BINARY, "quendar", nullptr);
     });
@@ -432,6 +433,7 @@ TEST(Terminal, ATerminalWithoutCursorAddressingIsRefused) {
   test::PtyChild unknown(80, 25, [&dir] {
     ::setenv("TERM", "quendar-unknown-terminal", 1);
     ::setenv("TERMINFO", dir, 1);
+    ::setenv("XDG_CONFIG_HOME", dir, 1);
     ::execl(QUENDAR_BINARY, "quendar", nullptr);
   });
   EXPECT_TRUE(unknown.ReadUntil(TakeOver)) << testing::PrintToString(unknown.Output);
