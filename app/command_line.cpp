@@ -2,8 +2,8 @@
 #include "app/command_line.h"
 
 #include <algorithm>
-#include <charconv>
-#include <optional>
+
+#include "app/option_reader.h"
 
 #include "document/text_store.h"
 
@@ -12,49 +12,57 @@ namespace {
 
 constexpr std::string_view Usage =
     "usage : quendar\n"
-    "        quendar --send FICHIER.ZRT --port N [--speed 1200|4800] [--lines N] [--wait SECONDES]\n"
+    "        quendar --send FICHIER[.ZRT] --port N [--speed 1200|4800] [--lines N] [--wait SECONDES]\n"
+    "                [--log FICHIER]\n"
+    "        quendar --wire FICHIER[.ZRT] [--lines N]\n"
+    "        quendar --preview FICHIER[.ZRT] [--lines N]\n"
     "        quendar --ports | --help | --version\n";
 
-constexpr std::string_view Help =
+constexpr std::string_view HelpHead =
     "QUENDAR : rédaction de textes pour Tavrin en différé.\n"
     "\n"
     "Sans argument, QUENDAR occupe le terminal (80 × 25 au moins) : définition du\n"
     "format, saisie, chargement, sauvegarde et transmission des textes au serveur.\n"
+    "\n";
+
+constexpr std::string_view HelpTail =
     "\n"
-    "  -h, --help            affiche cette aide\n"
-    "  -V, --version         affiche le nom et la version\n"
-    "      --ports           dit à quoi COM1 à COM4 sont reliés et s'ils s'ouvrent,\n"
-    "                        et liste les périphériques série de la machine\n"
-    "      --send FICHIER    envoie un texte sans l'écran, comme le fait TRANSMISSION\n"
-    "      --port N          le port COM de l'envoi, 1 à 4 (obligatoire avec --send)\n"
-    "      --speed VITESSE   1200 (par défaut) ou 4800 bit/s\n"
-    "      --lines N         nombre de lignes à envoyer, 1 à 600, arrondi aux pages\n"
-    "                        entières (par défaut : tout le texte)\n"
-    "      --wait SECONDES   attente maximale du « # » du serveur (60 par défaut)\n"
+    "Une option longue s'abrège à tout début qui ne désigne qu'elle ; sa valeur suit\n"
+    "un « = » ou vient en argument suivant. Donnée deux fois, une option prend la\n"
+    "dernière valeur.\n"
+    "\n"
+    "FICHIER est un chemin quelconque ; « .ZRT » est ajouté à un nom sans extension.\n"
+    "Un fichier dont les lignes finissent par LF seul (et non par CR LF) est refusé.\n"
     "\n"
     "Réglages (variables d'environnement) :\n"
     "  QUENDAR_COM1 ... QUENDAR_COM4  ce à quoi chaque port COM est relié : un\n"
-    "                        périphérique série (par défaut /dev/ttyS0 ... /dev/ttyS3)\n"
-    "                        ou tcp:HÔTE:PORT\n"
+    "                        périphérique série (par défaut /dev/ttyS0 à /dev/ttyS3),\n"
+    "                        tcp:HÔTE:PORT, ws://HÔTE[:PORT]/CHEMIN ou wss://...\n"
     "  QUENDAR_MOUSE=1       la souris du terminal déplace la sélection du menu\n"
     "  NO_COLOR              écran monochrome\n"
+    "  QUENDAR_COLOURS       16, 256 ou 24bit : impose la profondeur des couleurs\n"
+    "                        (par défaut : celle que le terminal annonce)\n"
     "  QUENDAR_CHARSET       utf-8, latin1 ou ascii : remplace le jeu de caractères\n"
     "                        de la locale\n"
     "\n"
-    "Fichiers : les textes NOM.ZRT sont lus et écrits dans le répertoire courant ;\n"
-    "un texte non sauvé quand QUENDAR est arrêté de l'extérieur y est écrit dans\n"
-    "SECOURS.ZRT (SECOURS1.ZRT ... SECOURS9.ZRT si ce fichier existe), ou dans le\n"
-    "répertoire personnel quand le répertoire courant les refuse tous. Le câblage\n"
-    "des ports peut s'écrire une fois pour toutes dans ~/.config/quendar/quendar.conf\n"
-    "($XDG_CONFIG_HOME/quendar/quendar.conf), des lignes COMn = CÂBLAGE ; les\n"
-    "variables QUENDAR_COMn l'emportent.\n"
+    "Fichiers : chaque envoi, de l'écran ou de --send, ajoute une ligne au journal\n"
+    "des envois, $XDG_STATE_HOME/quendar/envois.log (par défaut\n"
+    "~/.local/state/quendar/envois.log) : date, fichier, port, vitesse, lignes,\n"
+    "octets, durée et fin de l'envoi.\n"
+    "L'écran lit et écrit les textes NOM.ZRT dans le répertoire courant ;\n"
+    "un texte non sauvegardé quand QUENDAR est quitté ou arrêté de l'extérieur y est\n"
+    "écrit dans SECOURS.ZRT (SECOURS1.ZRT ... SECOURS9.ZRT si ce fichier existe), ou\n"
+    "dans le répertoire personnel quand le répertoire courant les refuse tous.\n"
+    "Le câblage des ports peut s'écrire une fois pour toutes dans\n"
+    "~/.config/quendar/quendar.conf ($XDG_CONFIG_HOME/quendar/quendar.conf), des\n"
+    "lignes COMn = CÂBLAGE ; les variables QUENDAR_COMn l'emportent.\n"
     "\n"
     "Codes de sortie :\n"
     "  0    fin normale ; pour --send, le dernier octet est parti ; pour --ports, au\n"
     "       moins un port s'ouvre\n"
     "  1    le terminal ne convient pas ; pour --ports, aucun port ne s'ouvre\n"
     "  2    ligne de commande incorrecte, ou câblage faux (fichier, QUENDAR_COMn)\n"
-    "  3    --send : le fichier est refusé\n"
+    "  3    --send, --wire, --preview : le fichier est refusé\n"
     "  4    --send : le port ne s'ouvre pas\n"
     "  5    --send : pas de « # » du serveur dans le délai de --wait\n"
     "  6    --send : la ligne est perdue pendant l'envoi\n"
@@ -64,127 +72,98 @@ constexpr std::string_view Help =
     "\n"
     "Voir aussi quendar(1) et quendar-server(1).\n";
 
-// The option after its name, with "--name=value" split.
-struct Argument {
-  std::string_view Name;
-  std::optional<std::string_view> Value;
-};
+constexpr unsigned Sending = ActionBit(CommandKind::Send);
+// The actions that count the lines of a sending.
+constexpr unsigned Counting = Sending | ActionBit(CommandKind::Wire) | ActionBit(CommandKind::Preview);
 
-Argument Split(std::string_view text) {
-  const auto equals = text.find('=');
-  if (!text.starts_with("--") || equals == std::string_view::npos) return {text, std::nullopt};
-  return {text.substr(0, equals), text.substr(equals + 1)};
-}
-
-std::optional<int> Number(std::string_view text) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-// The values that a number option accepts, and how its message names them.
-struct Accepted {
-  int Min;
-  int Max;
-  std::string_view Wording;
-  bool OnlyEnds = false;  // only Min and Max themselves
-  bool Has(int value) const { return OnlyEnds ? value == Min || value == Max : value >= Min && value <= Max; }
-};
-
-std::string Quoted(std::string_view text) { return "« " + std::string(text) + " »"; }
-
-class Parser {
- public:
-  explicit Parser(std::span<const std::string_view> arguments) : Arguments(arguments) {}
-
-  Command Run() {
-    while (Next < Arguments.size() && Error.empty()) Take(Split(Arguments[Next++]));
-    if (Error.empty()) Check();
-    if (!Error.empty()) return {CommandKind::Wrong, {}, Error};
-    return {Action.value_or(CommandKind::Screen), Result.Send, {}};
-  }
-
- private:
-  void Take(const Argument& argument) {
-    const std::string_view name = argument.Name;
-    if (name == "-h" || name == "--help") return Act(CommandKind::Help, argument);
-    if (name == "-V" || name == "--version") return Act(CommandKind::Version, argument);
-    if (name == "--ports") return Act(CommandKind::Ports, argument);
-    if (name == "--send") {
-      Act(CommandKind::Send, {name, std::nullopt});
-      if (const auto file = Value(argument)) Result.Send.File = *file;
-      return;
-    }
-    if (name == "--port") return SendNumber(argument, Result.Send.Port, {1, 4, "un numéro de port de 1 à 4"});
-    if (name == "--speed") return SendNumber(argument, Result.Send.Speed, {1200, 4800, "1200 ou 4800", true});
-    if (name == "--lines")
-      return SendNumber(argument, Result.Send.Lines, {1, document::MaxLines, "un nombre de lignes de 1 à 600"});
-    if (name == "--wait")
-      return SendNumber(argument, Result.Send.WaitSeconds, {1, 86400, "un nombre de secondes de 1 à 86400"});
-    if (name.starts_with("-")) Error = "option inconnue : " + std::string(name);
-    else Error = "argument inattendu : " + Quoted(name);
-  }
-
-  void Act(CommandKind kind, const Argument& argument) {
-    if (argument.Value) Error = "l'option " + std::string(argument.Name) + " ne prend pas de valeur";
-    else if (Action && *Action != kind) Error = "une seule action à la fois : --help, --version, --ports ou --send";
-    else Action = kind;
-  }
-
-  // The value of an option: after "=" or the next argument, whatever it looks like.
-  std::optional<std::string_view> Value(const Argument& argument) {
-    if (argument.Value) return argument.Value;
-    if (Next < Arguments.size()) return Arguments[Next++];
-    Error = "l'option " + std::string(argument.Name) + " demande une valeur";
-    return std::nullopt;
-  }
-
-  void SendNumber(const Argument& argument, int& into, const Accepted& accepted) {
-    if (!SendOption) SendOption = argument.Name;
-    if (argument.Name == "--port") PortGiven = true;
-    const auto text = Value(argument);
-    if (!text) return;
-    const auto value = Number(*text);
-    if (value && accepted.Has(*value)) into = *value;
-    else Error = std::string(argument.Name) + " attend " + std::string(accepted.Wording) + ", pas " + Quoted(*text);
-  }
-
-  void Check() {
-    if (Action != CommandKind::Send && SendOption) Error = std::string(*SendOption) + " ne va qu'avec --send";
-    else if (Action == CommandKind::Send && !PortGiven) Error = "--send demande aussi --port N";
-  }
-
-  std::span<const std::string_view> Arguments;
-  std::size_t Next = 0;
-  std::optional<CommandKind> Action;
-  std::optional<std::string_view> SendOption;  // the first option that only a sending takes
-  bool PortGiven = false;
-  Command Result;
-  std::string Error;
+// The options, one row each, their order that of --help: a new option, or
+// a new action, is a new row (and a field of Command for its value).
+using Row = OptionRow<Command, CommandKind>;
+constexpr Row Rows[] = {
+    {.Name = {"help", 'h'}, .Action = CommandKind::Help, .Help = "affiche cette aide"},
+    {.Name = {"version", 'V'}, .Action = CommandKind::Version, .Help = "affiche le nom et la version"},
+    {.Name = {"ports"}, .Action = CommandKind::Ports, .Help = "dit à quoi COM1 à COM4 sont reliés et s'ils s'ouvrent,\net liste les périphériques série de la machine"},
+    {.Name = {"send", 0, true},
+     .ValueName = "FICHIER",
+     .Action = CommandKind::Send,
+     .Wording = "un nom de fichier",
+     .Text = [](Command& command, std::string_view file) { command.Send.File = file; },
+     .Help = "envoie un texte sans l'écran, comme le fait TRANSMISSION"},
+    {.Name = {"port", 0, true},
+     .ValueName = "N",
+     .With = Sending,
+     .Needed = Sending,
+     .Range = {1, 4, "un numéro de port"},
+     .Number = [](Command& command, int port) { command.Send.Port = port; },
+     .Help = "le port COM de l'envoi, 1 à 4 (obligatoire avec --send)"},
+    {.Name = {"speed", 0, true},
+     .ValueName = "VITESSE",
+     .With = Sending,
+     .Range = {1200, 4800, "", true},
+     .Number = [](Command& command, int speed) { command.Send.Speed = speed; },
+     .Help = "1200 (par défaut) ou 4800 bit/s"},
+    {.Name = {"lines", 0, true},
+     .ValueName = "N",
+     .With = Counting,
+     .Range = {1, document::MaxLines, "un nombre de lignes"},
+     .Number =
+         [](Command& command, int lines) {
+           command.Send.Lines = lines;
+           command.Stream.Lines = lines;
+         },
+     .Help = "nombre de lignes à envoyer, 1 à 600, arrondi aux pages\nentières (par défaut : tout le texte)"},
+    {.Name = {"wait", 0, true},
+     .ValueName = "SECONDES",
+     .With = Sending,
+     .Range = {1, 86400, "un nombre de secondes"},
+     .Number = [](Command& command, int seconds) { command.Send.WaitSeconds = seconds; },
+     .Help = "attente maximale du « # » du serveur (60 par défaut)"},
+    {.Name = {"log", 0, true},
+     .ValueName = "FICHIER",
+     .With = Sending,
+     .Wording = "un nom de fichier",
+     .Text = [](Command& command, std::string_view file) { command.Send.LogFile = file; },
+     .Help = "écrit la ligne de l'envoi dans FICHIER au lieu du journal\ndes envois"},
+    {.Name = {"wire", 0, true},
+     .ValueName = "FICHIER",
+     .Action = CommandKind::Wire,
+     .Wording = "un nom de fichier",
+     .Text = [](Command& command, std::string_view file) { command.Stream.File = file; },
+     .Help = "écrit sur la sortie standard les octets exacts qu'un envoi\ndu texte met sur la ligne (le flux vidéotex, .vdt) et\nsignale ce qui ne part pas tel que tapé ; n'ouvre aucun\nport (avec --lines comme --send)"},
+    {.Name = {"preview", 0, true},
+     .ValueName = "FICHIER",
+     .Action = CommandKind::Preview,
+     .Wording = "un nom de fichier",
+     .Text = [](Command& command, std::string_view file) { command.Stream.File = file; },
+     .Help = "montre ces octets page par page comme un Minitel les\naffiche sur son écran de 40 × 24 (avec --lines)"},
 };
 
 }  // namespace
 
-Command ParseCommandLine(std::span<const std::string_view> arguments) { return Parser(arguments).Run(); }
+Command ParseCommandLine(std::span<const std::string_view> arguments) {
+  Command command;
+  std::string problem;
+  command.Kind = ReadCommandLine<Command, CommandKind>(Rows, arguments, command, problem);
+  if (!problem.empty()) return {CommandKind::Wrong, {}, {}, problem};
+  return command;
+}
 
 std::string_view UsageText() { return Usage; }
-std::string_view HelpText() { return Help; }
+
+std::string HelpText() {
+  std::string help(HelpHead);
+  for (const Row& row : Rows) help += HelpLine(row.Name, row.ValueName, row.Help);
+  return help + std::string(HelpTail);
+}
 
 std::string PortLine(int comNumber, std::string_view wiring, bool opens, std::string_view reason,
                      std::size_t wiringWidth) {
   std::string line = "COM" + std::to_string(comNumber) + "  " + std::string(wiring);
   line.append(std::max(wiring.size(), wiringWidth) - wiring.size() + 1, ' ');
-  if (opens) return line + "s'ouvre\n";
+  if (opens) return line + (reason.empty() ? "s'ouvre\n" : "s'ouvre (" + std::string(reason) + ")\n");
   const std::string prefix = std::string(wiring) + " : ";
   if (reason.starts_with(prefix)) reason.remove_prefix(prefix.size());
   return line + "ne s'ouvre pas : " + std::string(reason) + "\n";
-}
-
-std::string VersionLine(std::string_view version, std::string_view gitDescription) {
-  std::string line = "quendar " + std::string(version);
-  if (!gitDescription.empty()) line += " (" + std::string(gitDescription) + ")";
-  return line + "\n";
 }
 
 }  // namespace app

@@ -10,7 +10,9 @@
 #include "app/command_line.h"
 #include "app/main_menu.h"
 #include "app/ports_report.h"
+#include "app/preview_command.h"
 #include "app/send_command.h"
+#include "app/wire_command.h"
 #include "host/system/headless_platform.h"
 #include "host/system/host_platform.h"
 #include "host/lines/device_discovery.h"
@@ -21,11 +23,13 @@
 
 namespace {
 
-// quendar --send FILE --port N ...: the sending on a machine without a
-// terminal, whose disk is the file's folder.
-int RunSendCommand(const app::SendOptions& options) {
-  const std::size_t slash = options.File.rfind('/');
-  host::HeadlessPlatform platform(slash == std::string::npos ? "." : options.File.substr(0, slash + 1));
+// A command that reads a text (--send, --wire, --preview) on a machine
+// without a terminal; logFile, when given, takes the place of the log of
+// the sendings.
+template <typename Run>
+int RunWithoutScreen(const std::string& logFile, Run run) {
+  host::HeadlessPlatform platform;
+  platform.SetLogFile(logFile);
   std::string error;
   if (!platform.Start(error)) {
     std::fprintf(stderr, "quendar : %s\n", error.c_str());
@@ -34,7 +38,7 @@ int RunSendCommand(const app::SendOptions& options) {
   pc::Machine machine(platform);
   pc::SetCurrent(&machine);
   app::StartModules();
-  pc::Halt(app::RunSend(options));
+  pc::Halt(run());
 }
 
 int RunScreen() {
@@ -112,11 +116,16 @@ int main(int argc, char** argv) {
     case app::CommandKind::Help:
       return Print(stdout, app::HelpText());
     case app::CommandKind::Version:
-      return Print(stdout, app::VersionLine(QUENDAR_VERSION, QUENDAR_GIT_DESCRIPTION));
+      return Print(stdout, app::VersionLine("quendar", QUENDAR_VERSION, QUENDAR_GIT_DESCRIPTION));
     case app::CommandKind::Ports:
       return ShowPorts();
     case app::CommandKind::Send:
-      return ReadyToStart() ? RunSendCommand(command.Send) : app::UsageStatus;
+      return ReadyToStart() ? RunWithoutScreen(command.Send.LogFile, [&] { return app::RunSend(command.Send); })
+                            : app::UsageStatus;
+    case app::CommandKind::Wire:
+      return RunWithoutScreen({}, [&] { return app::RunWire(command.Stream); });
+    case app::CommandKind::Preview:
+      return RunWithoutScreen({}, [&] { return app::RunPreview(command.Stream); });
     case app::CommandKind::Wrong:
       break;
   }

@@ -108,6 +108,8 @@ void RunProgram() {
   do {
     MainMenuPass();
   } while (MenuChoice != MenuItem::Quit);
+  // Esc at the question also quits: what was typed is not thrown away.
+  RescueUnsaved();
   End();
 }
 

@@ -39,7 +39,7 @@ std::optional<std::string> RescueIn(pc::Folder folder, const std::string& where,
     if (error == 0) return where + RescueName(n);
     if (error != pc::DosFileExists && refused == 0) refused = error;
   }
-  reason = refused != 0 ? "Erreur E/S #" + std::to_string(refused)
+  reason = refused != 0 ? document::FileErrorWords(refused)
                         : RescueName(0) + " \x85 " + RescueName(RescueNames - 1) + " existent d\x82j\x85";
   reason += folder == pc::Folder::Current ? " dans le r\x82pertoire courant" : " dans " + where;
   return std::nullopt;
@@ -64,10 +64,14 @@ void RescueExit() {
   pc::SetExitHandler(SavedExitHandler);
   if (!pc::StoppedFromOutside()) return;
   fields::StoreRunningField();  // the line being typed counts too
-  if (document::LinesPerPage != 0 && document::TextChanged() && !document::TextEmpty()) Rescue();
+  RescueUnsaved();
 }
 
 }  // namespace
+
+void RescueUnsaved() {
+  if (document::LinesPerPage != 0 && document::TextChanged() && !document::TextEmpty()) Rescue();
+}
 
 void RescueStart() {
   SavedExitHandler = pc::GetExitHandler();

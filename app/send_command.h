@@ -3,6 +3,7 @@
 // Sending a text without the screen, for scripts and scheduled jobs:
 // quendar --send FILE.ZRT --port N [--speed 1200|4800] [--lines N] [--wait S].
 #include <string>
+#include <string_view>
 
 namespace app {
 
@@ -12,6 +13,7 @@ struct SendOptions {
   int Speed = 1200;      // 1200, or 4800 for anything above
   int Lines = 0;         // lines to send, rounded up to whole pages; 0: the whole text
   int WaitSeconds = 60;  // how long the server's go-ahead is awaited
+  std::string LogFile;   // where the sending's log line goes; empty: the log of the sendings
 };
 
 // The exit statuses of a sending; one stopped by signal n ends with 128 + n.
@@ -24,10 +26,21 @@ enum SendStatus : int {
   SendLineLost = 6,     // the line died during the sending
 };
 
+// Puts the text of a file named on the command line (any path, ".ZRT"
+// added to a name without extension) into the store, for every option
+// that reads one; SendDone, or SendFileRefused once standard error says
+// why, naming the file as it was given.
+int LoadNamedText(std::string_view path);
+
 // Loads the file, waits for the go-ahead, sends the text as the
 // transmission dialog does, shows the progress on standard error; returns
 // the exit status. It runs on the current machine, whose platform has no
-// terminal, once the modules have started; the file's folder is its disk.
+// terminal, once the modules have started.
+// The options are as the command line gives them, within their limits.
 int RunSend(const SendOptions& options);
+
+// The lines a sending of asked lines (0: the text's) sends: at least one,
+// in whole pages. The text is in the store.
+int LinesToSend(int asked);
 
 }  // namespace app

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """A 600-line text sent at 4800 bit/s over TCP on loopback to the stand-in
-server, QUENDAR running in tmux: the time from the first to the last byte
+server (or over WebSocket, plain or TLS with a certificate made here),
+QUENDAR running in tmux: the time from the first to the last byte
 at the server against the line's limit (10 bits a character: 480
 characters a second), and the CPU seconds that QUENDAR spends from the
 last answer of the dialog to the end of the transmission.
 
-usage: bench/transmission.py BUILD_DIR [--lines N]
+usage: bench/transmission.py BUILD_DIR [--lines N] [--websocket | --tls]
 """
 import argparse
 import os
@@ -51,16 +52,28 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build_dir")
     parser.add_argument("--lines", type=int, default=600)
+    parser.add_argument("--websocket", action="store_true")
+    parser.add_argument("--tls", action="store_true", help="WebSocket over TLS")
     args = parser.parse_args()
     workdir = tempfile.mkdtemp(prefix="quendar-bench-")
+    server_args, env = [], {}
+    if args.websocket or args.tls:
+        server_args.append("--websocket")
+    if args.tls:
+        cert, key = os.path.join(workdir, "cert.pem"), os.path.join(workdir, "key.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=bench", "-days",
+                        "1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", cert],
+                       check=True, capture_output=True)
+        server_args += ["--cert", cert, "--key", key]
+        env["SSL_CERT_FILE"] = cert
     lines = text_lines(args.lines)
     write_text_file(os.path.join(workdir, "BENCH.ZRT"), lines)
     raw = os.path.join(workdir, "raw.bin")
 
     server = subprocess.Popen([os.path.join(args.build_dir, "quendar-server"), "--port", "0", "--once",
-                               "--raw", raw], stdout=subprocess.PIPE, text=True)
+                               "--raw", raw, *server_args], stdout=subprocess.PIPE, text=True)
     com1 = re.search(r"QUENDAR_COM1=(\S+)\)", server.stdout.readline()).group(1)
-    q = Quendar(os.path.join(args.build_dir, "quendar"), workdir=workdir, env={"QUENDAR_COM1": com1}).start()
+    q = Quendar(os.path.join(args.build_dir, "quendar"), workdir=workdir, env={"QUENDAR_COM1": com1, **env}).start()
     try:
         q.wait_for("MENU:")
         q.keys("Enter")  # CHARGER
@@ -90,7 +103,7 @@ def main():
 
     received = open(raw, "rb").read()
     expected = b"".join(encoded(line) for line in lines)
-    span = float(re.search(r"first to last byte: ([\d.]+) s", out).group(1))
+    span = float(re.search(r"du premier au dernier octet : ([\d,]+) s", out).group(1).replace(",", "."))
     limit = (len(received) - 1) / 480
     print(f"bytes received: {len(received)} ({'exactly' if received == expected else 'NOT'} the text encoded)")
     print(f"first to last byte: {span:.3f} s; line limit (bytes - 1) / 480: {limit:.3f} s; "

@@ -27,9 +27,6 @@ namespace {
 constexpr std::string_view Extension = ".ZRT";
 constexpr std::string_view NotSaved = "Le programme ne parvient pas \x85 enregistrer. V\x82rifiez le support.";
 
-// The file being loaded, until every line of it has been read.
-TextImage Staging;
-
 // At (22, row) in the colours that the last routine left.
 void WriteAt(int row, std::string_view text) {
   screen::CursorTo(22, row);
@@ -60,12 +57,27 @@ bool AskFileName(std::string_view instruction) {
   return fields::LastKey != screen::KeyEsc;
 }
 
-// The counts of the file being loaded, as they come.
-void ShowCount(ReadStep step, const TextImage& image) {
-  if (step == ReadStep::LinesPerPage)
-    WriteLabel(13, WithNumber("Nombre de lignes/page  :", image.LinesPerPage));
-  else
-    WriteAt(15, WithNumber("Nombre de lignes       :", image.Count));
+// The loading and the counts of the file, as they come.
+void ShowProgress(ReadStep step, const TextImage& image) {
+  switch (step) {
+    case ReadStep::Opened: return screen::ShowInfoLine("Chargement en cours...");
+    case ReadStep::LinesPerPage: return WriteLabel(13, WithNumber("Nombre de lignes/page  :", image.LinesPerPage));
+    case ReadStep::Count: return WriteAt(15, WithNumber("Nombre de lignes       :", image.Count));
+  }
+}
+
+// The refusal of a file that did not load, in the dialog's own words.
+void ShowRefusal(const TextFileOutcome& outcome) {
+  switch (outcome.End) {
+    case TextFileEnd::NotOpened: return ShowFailure("Le programme ne parvient pas \x85 trouver le fichier.", outcome.Code);
+    case TextFileEnd::NotRead: return ShowFailure("Le programme ne parvient pas \x85 lire le fichier.", outcome.Code);
+    case TextFileEnd::TooManyLinesAPage:
+      screen::ShowInfoLine("Ce fichier a plus de 20 lignes par page : il n'est pas charg\x82.");
+      return Notice("Format refus\x82 !");
+    case TextFileEnd::Loaded:
+    case TextFileEnd::NoText:
+    case TextFileEnd::LoneLineFeeds: return;  // taken by the dialog's rules
+  }
 }
 
 }  // namespace
@@ -87,6 +99,7 @@ void SaveText() {
   screen::ShowInfoLine("Enregistrement en cours...");
   if (const int error = WriteAndClose(file, lines)) return ShowFailure(NotSaved, error);
   MarkTextKept(lines);
+  KeptUnder = FileName + std::string(Extension);
   screen::ShowInfoLine("Sauvegarde termin\x82" "e.");
   pc::Delay(1000);
 }
@@ -97,23 +110,12 @@ bool LoadText() {
   fields::SetDialogFields(screen::Red);
   ResetText();
   if (!AskFileName("Entrez le nom du fichier o\x97 le texte a \x82t\x82 sauvegard\x82.")) return false;
-  pc::FileHandle file = 0;
-  if (const int error = pc::OpenFile(FileName + std::string(Extension), file)) {
-    ShowFailure("Le programme ne parvient pas \x85 trouver le fichier.", error);
+  const TextFileOutcome outcome =
+      LoadTextFile(FileName + std::string(Extension), TextFileReader::LoadDialog, ShowProgress);
+  if (outcome.End != TextFileEnd::Loaded) {
+    ShowRefusal(outcome);
     return false;
   }
-  screen::ShowInfoLine("Chargement en cours...");
-  if (const int error = ReadAndClose(file, Staging, ShowCount)) {
-    ShowFailure("Le programme ne parvient pas \x85 lire le fichier.", error);
-    return false;
-  }
-  if (Staging.LinesPerPage > MaxLinesPerPage) {
-    screen::ShowInfoLine("Ce fichier a plus de 20 lignes par page : il n'est pas charg\x82.");
-    Notice("Format refus\x82 !");
-    return false;
-  }
-  TakeImage(Staging);
-  MarkTextKept();
   screen::ShowInfoLine("Chargement termin\x82.");
   pc::Delay(1000);
   return true;

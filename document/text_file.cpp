@@ -51,11 +51,14 @@ int Peek(TextReader& reader, int& byte) {
 void Take(TextReader& reader) { ++reader.Next; }
 
 // Every byte up to and including the next CR, and an LF right after it.
+// A text line has been read up to its CR, so an LF met before it is in the
+// rest of a number's line.
 int SkipLine(TextReader& reader) {
   int byte = 0;
   do {
     if (const int error = Peek(reader, byte)) return error;
     if (byte == EndOfFile) return 0;
+    if (byte == Lf) reader.LoneLineFeed = true;
     Take(reader);
   } while (byte != Cr);
   if (const int error = Peek(reader, byte)) return error;
@@ -127,6 +130,24 @@ int ReadNumber(TextReader& reader, std::int32_t& value) {
     if (const int error = Peek(reader, byte)) return error;
   }
   return ValueOf(number, value);
+}
+
+constexpr std::string_view Extension = ".ZRT";
+
+// The file being loaded, until every line of it has been read.
+TextImage Staging;
+
+int OpenByReader(std::string_view name, TextFileReader reader, pc::FileHandle& file) {
+  return reader == TextFileReader::LoadDialog ? pc::OpenFile(name, file) : pc::OpenNamedFile(name, file);
+}
+
+// What the reader refuses of a file read without error.
+TextFileEnd Judged(const TextImage& image, bool loneLineFeed, TextFileReader reader) {
+  const bool strict = reader == TextFileReader::CommandLine;
+  if (strict && loneLineFeed) return TextFileEnd::LoneLineFeeds;
+  if (image.LinesPerPage > MaxLinesPerPage) return TextFileEnd::TooManyLinesAPage;
+  if (strict && image.LinesPerPage == 0) return TextFileEnd::NoText;
+  return TextFileEnd::Loaded;
 }
 
 // How many of the file's lines the store takes.
@@ -210,20 +231,74 @@ int ReadImage(TextReader& reader, TextImage& image, ReadShown shown) {
   return ReadLines(reader, image);
 }
 
-int ReadAndClose(pc::FileHandle file, TextImage& image, ReadShown shown) {
-  TextReader reader;
-  reader.File = file;
-  const int error = ReadImage(reader, image, shown);
-  const int closeError = pc::CloseFile(file);
-  return error != 0 ? error : closeError;
-}
-
 void TakeImage(TextImage& image) {
   LinesPerPage = image.LinesPerPage;
   for (int p = 1; p <= LinesPerPage; ++p) LineLengths[p] = image.LineLengths[p];
   const int lines = LinesToLoad(image);
   for (int n = 1; n <= lines; ++n) TextLines[n] = std::move(image.Lines[n]);
   LinesUsed = static_cast<std::uint16_t>(lines);
+}
+
+TextFileOutcome LoadTextFile(std::string_view name, TextFileReader reader, ReadShown shown) {
+  pc::FileHandle file = 0;
+  if (const int error = OpenByReader(name, reader, file)) return {TextFileEnd::NotOpened, error};
+  Staging = TextImage{};
+  if (shown) shown(ReadStep::Opened, Staging);
+  TextReader text;
+  text.File = file;
+  int error = ReadImage(text, Staging, shown);
+  if (const int closeError = pc::CloseFile(file); error == 0) error = closeError;
+  // Lines that end with LF alone are the cause of whatever else went wrong.
+  if (error != 0 && !(text.LoneLineFeed && reader == TextFileReader::CommandLine))
+    return {TextFileEnd::NotRead, error};
+  const TextFileEnd end = Judged(Staging, text.LoneLineFeed, reader);
+  if (end != TextFileEnd::Loaded) return {end, 0};
+  ResetText();
+  TakeImage(Staging);
+  MarkTextKept();
+  KeptUnder = name;
+  return {};
+}
+
+std::string CommandLinePath(std::string_view path) {
+  const std::string_view last = path.substr(path.rfind('/') + 1);
+  return std::string(path) + (last.find('.') == std::string_view::npos ? std::string(Extension) : "");
+}
+
+std::string FileErrorWords(int code) {
+  switch (code) {
+    case pc::DosFileNotFound: return "fichier introuvable";
+    case pc::DosPathNotFound: return "chemin introuvable";
+    case pc::DosTooManyOpenFiles: return "trop de fichiers ouverts";
+    case pc::DosAccessDenied: return "acc\x8As refus\x82";
+    case pc::DosInvalidHandle: return "fichier non ouvert";
+    case pc::DosFileExists: return "le fichier existe d\x82j\x85";
+    case DiskReadError: return "fichier trop long pour \x88tre un texte";
+    case pc::DosDiskFull: return "disque plein";
+    case InvalidNumber: return "nombre illisible";
+    case pc::DosWriteProtected: return "support prot\x82g\x82 en \x82" "criture";
+    case pc::DosDriveNotReady: return "support absent ou pas pr\x88t";
+    case pc::DosGeneralFailure: return "erreur mat\x82rielle ou du syst\x8Ame";
+    default: return "erreur inattendue (code " + std::to_string(code) + ")";
+  }
+}
+
+std::string TextFileWords(const TextFileOutcome& outcome) {
+  switch (outcome.End) {
+    case TextFileEnd::Loaded: return {};
+    case TextFileEnd::NotOpened: return FileErrorWords(outcome.Code);
+    case TextFileEnd::NotRead:
+      if (outcome.Code == InvalidNumber) return "un nombre du format est illisible";
+      if (outcome.Code == DiskReadError)
+        return "trop long pour \x88tre un texte (plus de " + std::to_string(MaxFileBytes / 1024) + " Kio)";
+      return "lecture impossible : " + FileErrorWords(outcome.Code);
+    case TextFileEnd::TooManyLinesAPage: return "plus de 20 lignes par page : format refus\x82";
+    case TextFileEnd::NoText: return "aucun texte d\x82" "fini (0 ligne par page)";
+    case TextFileEnd::LoneLineFeeds:
+      return "ses lignes finissent par LF seul et non par CR LF ; lu ainsi, le texte serait vide "
+             "(--import en fait un texte QUENDAR)";
+  }
+  return {};
 }
 
 }  // namespace document

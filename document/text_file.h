@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "document/text_store.h"
 #include "pc/file_system.h"
@@ -45,6 +46,9 @@ struct TextReader {
   std::size_t Filled = 0;
   std::size_t Taken = 0;  // bytes read from the file so far
   bool Ended = false;     // the end of the file, or a Ctrl-Z
+  // An LF before the CR that ends the line of a number: the lines of the
+  // file end with LF alone, and the rest of it reads as one line.
+  bool LoneLineFeed = false;
 };
 
 // A text as a file gives it, kept apart from the store until the whole
@@ -71,17 +75,43 @@ int ReadLineLengths(TextReader& reader, TextImage& image);
 int ReadCount(TextReader& reader, TextImage& image);
 // The lines, no more than the store holds.
 int ReadLines(TextReader& reader, TextImage& image);
-// A count that a reading has come to, for a dialog that shows it.
-enum class ReadStep : std::uint8_t { LinesPerPage, Count };
+// How far a reading has come, for a dialog that shows it: the file is
+// open, or a count has been read.
+enum class ReadStep : std::uint8_t { Opened, LinesPerPage, Count };
 using ReadShown = void (*)(ReadStep step, const TextImage& image);
 // The whole text of a file, as loading reads it: the format, the count and
 // the lines, each count handed to shown (when given) as it comes. Stops
 // after the number of lines a page when there are too many to take.
 int ReadImage(TextReader& reader, TextImage& image, ReadShown shown = nullptr);
-// ReadImage of a file open for reading, then the close; the read's error
-// comes first.
-int ReadAndClose(pc::FileHandle file, TextImage& image, ReadShown shown = nullptr);
 // Puts a text read in full into the store, which the caller has reset.
 void TakeImage(TextImage& image);
+
+// Who reads a text file, and so by which rules. The load dialog takes a
+// name of its field, by DOS's rules in the current directory, and every
+// file that the reading rules give a text. An option of the command line
+// takes any path of the host, and refuses on top a file that defines no
+// text and one whose lines end with LF alone, which the reading rules see
+// as empty: a scheduled sending would blank the server's text.
+enum class TextFileReader : std::uint8_t { LoadDialog, CommandLine };
+
+// How a loading ended. Code is the DOS code of NotOpened and NotRead.
+enum class TextFileEnd : std::uint8_t { Loaded, NotOpened, NotRead, TooManyLinesAPage, NoText, LoneLineFeeds };
+struct TextFileOutcome {
+  TextFileEnd End = TextFileEnd::Loaded;
+  int Code = 0;
+};
+
+// The one loading of a text file: opens name, reads it in full, and only
+// when it is taken puts it into the store, reset, as the text last kept.
+// shown, when given, hears of each step as it comes.
+TextFileOutcome LoadTextFile(std::string_view name, TextFileReader reader, ReadShown shown = nullptr);
+// The name that the command line's path stands for: ".ZRT" added when its
+// last part has no extension.
+std::string CommandLinePath(std::string_view path);
+// What went wrong, in words (code page 437) that follow the file's name in
+// a message; empty for Loaded.
+std::string TextFileWords(const TextFileOutcome& outcome);
+// A DOS error code of the file services in words (code page 437).
+std::string FileErrorWords(int code);
 
 }  // namespace document

@@ -21,8 +21,11 @@ extern std::uint8_t LinesPerPage;  // 0: no text defined
 extern std::array<std::uint8_t, MaxLinesPerPage + 1> LineLengths;
 extern std::uint16_t LinesUsed;
 extern std::string FileName;
+// The file the text was last loaded from or saved to, as the user named it;
+// empty for a text never kept in a file.
+extern std::string KeptUnder;
 
-// Empties the text and sets the default format.
+// Empties the text and sets the default format; it is kept nowhere.
 void ResetText();
 
 // The text as its file holds it after a save of lines 1 to written, or a

@@ -100,8 +100,13 @@ std::uint8_t EndCell(const FieldState& f) {
   return static_cast<std::uint8_t>(std::min(after, std::max<int>(f.Width, 1)));
 }
 
+// Of the control bytes, a text file keeps all but the two it reads as
+// marks: CR ends a line (and is Enter here), Ctrl-Z ends the file, so that
+// a line holding it would empty the rest of the text at the next load.
+constexpr std::uint8_t FileEndMark = 26;
+
 bool Accepts(FieldKind kind, std::uint8_t key) {
-  if (key == 0) return false;
+  if (key == 0 || key == FileEndMark) return false;
   if (kind == FieldKind::Digits) return key >= '0' && key <= '9';
   return true;
 }

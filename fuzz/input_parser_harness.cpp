@@ -22,6 +22,8 @@ std::string Describe(const InputEvent& event) {
     out << "key {" << int(key->Char) << "," << int(key->Scan) << "}";
   } else if (std::holds_alternative<host::Untypable>(event)) {
     out << "untypable character";
+  } else if (const auto* answer = std::get_if<host::TerminalAnswer>(&event)) {
+    out << "terminal answer " << int(answer->What) << (answer->DirectColour ? " direct colour" : "");
   } else {
     const auto& m = std::get<MouseReport>(event);
     out << "mouse " << int(m.What) << " button " << int(m.Button) << " at " << m.Column << "," << m.Row;
@@ -67,7 +69,8 @@ std::optional<std::string> EventProblem(const InputEvent& event) {
     }
     return std::nullopt;
   }
-  if (std::holds_alternative<host::Untypable>(event)) return std::nullopt;
+  if (std::holds_alternative<host::Untypable>(event) || std::holds_alternative<host::TerminalAnswer>(event))
+    return std::nullopt;
   const auto& m = std::get<MouseReport>(event);
   if (m.Column < LeastPosition || m.Column > GreatestPosition || m.Row < LeastPosition || m.Row > GreatestPosition)
     return Describe(event) + ": position out of any report's range";

@@ -4,8 +4,9 @@
 // giving back a DOS error code (0 for success). Names are code page 437
 // bytes relative to the current directory; DOS puts them in capitals and
 // cuts them to 8 + 3 characters, and refuses a path, a wildcard or an empty
-// base name with DosPathNotFound, so every file stays in the current
-// directory.
+// base name with DosPathNotFound, so every file of the screen stays in
+// the current directory. A file named on the command line alone is the
+// host's path, as the user gave it.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -21,6 +22,9 @@ namespace pc {
 int CreateFile(std::string_view name, FileHandle& handle);
 // Opens an existing file for reading, whatever the case of its name.
 int OpenFile(std::string_view name, FileHandle& handle);
+// Opens for reading a file named on the program's command line, by the
+// host's rules rather than DOS's: see FileSystem::OpenNamedForReading.
+int OpenNamedFile(std::string_view path, FileHandle& handle);
 // count < size only at the end of the file.
 int ReadFile(FileHandle handle, char* buffer, std::size_t size, std::size_t& count);
 int WriteFile(FileHandle handle, std::string_view bytes);

@@ -3,8 +3,9 @@
 // The disk as the PC's operating system sees it, given by the host. Names
 // are code page 437 bytes of a plain name in the current directory, already
 // checked and put in capitals by the DOS file services; the file system
-// finds them whatever the case on its own disk. Every operation gives back
-// a DOS error code, 0 for success.
+// finds them whatever the case on its own disk; a file named on the
+// command line is the exception, a path of the host. Every operation gives
+// back a DOS error code, 0 for success.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -35,6 +36,11 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   virtual int OpenForReading(std::string_view name, FileHandle& handle) = 0;
+  // A file that the user named outside the program (on its command line):
+  // a path of the host, in the host's own bytes, relative to the disk's
+  // directory, found as it stands or else whatever the case of the letters
+  // of its last part. A disk that has no host paths has none of them.
+  virtual int OpenNamedForReading(std::string_view /*path*/, FileHandle& /*handle*/) { return DosPathNotFound; }
   // A file that replaces name when it is closed. Until then, and for good
   // when it is discarded or its close fails, the file of that name stays
   // as it was.

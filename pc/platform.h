@@ -18,6 +18,11 @@ namespace pc {
 
 class Machine;
 
+struct DateTime {
+  int Year = 1980, Month = 1, Day = 1, Hour = 0, Minute = 0, Second = 0;
+  int UtcOffsetMinutes = 0;
+};
+
 inline constexpr std::uint64_t NoDeadline = std::numeric_limits<std::uint64_t>::max();
 
 class Platform {
@@ -50,10 +55,29 @@ class Platform {
   // Standard error (code page 437 text) as the program goes, and whether
   // it is a terminal.
   virtual void WriteError(std::string_view /*text*/) {}
+  // A text in the host's own bytes (a file name that the user gave),
+  // written to standard error unchanged.
+  virtual void WriteErrorAsGiven(std::string_view /*text*/) {}
   virtual bool ErrorIsDevice() const { return false; }
   // What COM port comNumber (1 to 4) is wired to, opened; nullptr when
   // nothing is or it cannot be opened.
   virtual std::unique_ptr<SerialLine> OpenSerialLine(int /*comNumber*/) { return nullptr; }
+  // What the port is wired to ("/dev/ttyS0", "tcp:127.0.0.1:3615"), and
+  // why its last opening failed (UTF-8; empty when it did not fail).
+  virtual std::string SerialLineWiring(int /*comNumber*/) { return {}; }
+  virtual std::string SerialLineRefusal(int /*comNumber*/) { return {}; }
+  // Standard output, bytes as they come, and whether it is a terminal.
+  virtual void WriteOutput(std::string_view /*bytes*/) {}
+  // UTF-8 text for the terminal on standard output, in its character set.
+  virtual void WriteOutputText(std::string_view utf8) { WriteOutput(utf8); }
+  virtual bool OutputIsDevice() const { return false; }
+  // The local date and time, as DOS's get-date and get-time give it, with
+  // the zone's offset from UTC.
+  virtual DateTime LocalDateTime() { return {}; }
+  // Adds one line (UTF-8, its end included) to the log of the sendings, in
+  // one write. A log that cannot be written is the host's to report, after
+  // the program: it never stops what the program does.
+  virtual void AppendLogLine(std::string_view /*line*/) {}
 };
 
 }  // namespace pc

@@ -26,6 +26,9 @@ class SerialLine {
   virtual void SetControl(bool dtr, bool rts) = 0;
   // One character, cut to the word length, leaving the UART now.
   virtual void Send(std::uint8_t byte) = 0;
+  // The program let go of the line (DTR dropped) in the middle of a
+  // sending: what the line has been given and not yet sent is dropped.
+  virtual void Discard() {}
 
   // The line's side: a byte from the far end.
   void Deliver(std::uint8_t byte) { Incoming.push_back(byte); }
@@ -39,10 +42,16 @@ class SerialLine {
   // UART shows it as a PC shows a dead modem: DSR, CTS and DCD drop.
   void ReportLost() { Lost = true; }
   bool IsLost() const { return Lost; }
+  // The line's side: the device did not take the UART's settings, so it
+  // carries nothing; the UART is then absent, as for a line that did not
+  // open, until the program lets it go.
+  void ReportRefused() { Refused = Lost = true; }
+  bool IsRefused() const { return Refused; }
 
  private:
   std::deque<std::uint8_t> Incoming;
   bool Lost = false;
+  bool Refused = false;
 };
 
 }  // namespace pc

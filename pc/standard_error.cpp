@@ -7,6 +7,8 @@ namespace pc {
 
 void WriteStandardError(std::string_view text) { Current().Host.WriteError(text); }
 
+void WriteStandardErrorAsGiven(std::string_view text) { Current().Host.WriteErrorAsGiven(text); }
+
 bool StandardErrorIsDevice() { return Current().Host.ErrorIsDevice(); }
 
 }  // namespace pc

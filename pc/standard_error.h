@@ -10,6 +10,8 @@ namespace pc {
 
 // Code page 437 bytes, written as they come.
 void WriteStandardError(std::string_view text);
+// The host's bytes, as a name came from the command line, unchanged.
+void WriteStandardErrorAsGiven(std::string_view text);
 bool StandardErrorIsDevice();
 
 }  // namespace pc

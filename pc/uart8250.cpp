@@ -19,12 +19,15 @@ bool Uart8250::Attached() {
   LineUp = !Line->IsLost();  // a modem found on: no change to report
   const bool pinsActive = !Loopback();
   Line->SetControl(pinsActive && (Mcr & UartMcrDtr), pinsActive && (Mcr & UartMcrRts));
-  if (!(pinsActive && (Mcr & UartMcrDtr))) HangUpAt = Time + CyclesAt(HangUpMs);
+  // A line can take long to open (a connection far away, a TLS handshake):
+  // DTR's grace counts from the moment it is open.
+  const std::uint64_t opened = std::max(Time, CyclesAt(Host.NowMs()));
+  if (!(pinsActive && (Mcr & UartMcrDtr))) HangUpAt = opened + CyclesAt(HangUpMs);
   return true;
 }
 
 std::uint8_t Uart8250::Read(std::uint16_t offset) {
-  if (!Attached()) return 0xFF;
+  if (!Attached() || Line->IsRefused()) return 0xFF;
   const std::uint8_t value = ReadRegister(offset);
   UpdateIrq();
   return value;
@@ -112,6 +115,9 @@ void Uart8250::WriteMcr(std::uint8_t value) {
   const bool dtr = pinsActive && (Mcr & UartMcrDtr);
   Line->SetControl(dtr, pinsActive && (Mcr & UartMcrRts));
   if (dtr != dtrBefore) HangUpAt = dtr ? NoEvent : Time + CyclesAt(HangUpMs);
+  // The program gave up on what it was sending: the line drops what it
+  // has not sent yet; what the UART itself holds still goes, as on a PC.
+  if (dtrBefore && !dtr && !(Lsr & UartLsrTemt)) Line->Discard();
 }
 
 std::uint32_t Uart8250::Divisor() const {

@@ -10,7 +10,8 @@
 // HangUpMs (a modem's DTR detect time), so that the register writes that
 // follow a drop of DTR do not count as a new use. A live line shows DSR,
 // CTS and DCD on, as a connected modem does; they drop, with their delta
-// bits, once the line reports itself lost.
+// bits, once the line reports itself lost. A line that refused the UART's
+// settings leaves its ports reading 0xFF, and is let go as any other.
 #include <cstdint>
 #include <limits>
 #include <memory>

@@ -151,6 +151,8 @@ bool PutByte(ComPort& port, std::uint8_t byte) {
 
 std::uint16_t TxPending(const ComPort& port) { return port.TxBuffer.Count; }
 
+bool PortAnswers(const ComPort& port) { return UartAnswers(port.Base); }
+
 bool LineDropped(const ComPort& port) {
   constexpr std::uint8_t connected = pc::UartMsrDsr | pc::UartMsrDcd;
   return (pc::In(port.Base + pc::UartMsr) & connected) != connected;

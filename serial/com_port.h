@@ -37,5 +37,8 @@ bool PutByte(ComPort& port, std::uint8_t byte);
 std::uint16_t TxPending(const ComPort& port);
 // Whether the far end is gone, as a dead modem shows it: DSR or DCD off.
 bool LineDropped(const ComPort& port);
+// Whether the port's UART still answers: on a host, one whose line did not
+// take the settings it was programmed with no longer does.
+bool PortAnswers(const ComPort& port);
 
 }  // namespace serial

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "document/text_store.h"
 #include "serial/accent_sequences.h"
 
 namespace serial {
@@ -55,6 +56,21 @@ std::string_view LineBytes(std::uint8_t ch) {
   for (const StandIn& s : StandIns)
     if (s.Letter == ch) return s.Bytes;
   return Unknown;
+}
+
+bool SentAsTyped(std::uint8_t ch) { return (ch >= 0x20 && ch < 0x7F) || FindAccentSequence(ch) != nullptr; }
+
+std::string LineOnTheWire(int number, std::vector<bool>* standIns) {
+  std::string bytes;
+  if (number <= document::MaxLines)
+    for (char c : document::TextLines[number]) {
+      const auto ch = static_cast<std::uint8_t>(c);
+      const std::string_view sent = LineBytes(ch);
+      bytes += sent;
+      if (standIns) standIns->insert(standIns->end(), sent.size(), !SentAsTyped(ch));
+    }
+  if (standIns) standIns->insert(standIns->end(), 2, false);
+  return bytes + "\r\n";
 }
 
 }  // namespace serial

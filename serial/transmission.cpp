@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "serial/transmission.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
 #include "document/text_store.h"
 #include "pc/com_ports.h"
 #include "pc/console.h"
+#include "pc/io_ports.h"
 #include "pc/machine.h"
 #include "pc/uart8250_registers.h"
 #include "serial/com_port.h"
@@ -104,16 +106,10 @@ Step WaitForGoAhead(Transmission& t) {
   }
 }
 
-// The store ends at line 600; whole pages may run past it, as empty lines.
-std::string_view LineToSend(int number) {
-  return number <= document::MaxLines ? std::string_view(document::TextLines[number]) : std::string_view();
-}
-
 Step SendLines(Transmission& t) {
   for (int number = 1; number <= t.LineCount; ++number) {
     BeginLine(t, number);
-    for (char ch : LineToSend(number)) SendString(t, LineBytes(static_cast<std::uint8_t>(ch)));
-    SendString(t, "\r\n");
+    SendString(t, LineOnTheWire(number));
     ShowLineOnTheWire(t);
     if (const Step stop = StopNow(t)) return stop;
   }
@@ -133,6 +129,27 @@ Step LetTheRingEmpty(Transmission& t) {
   return GoOn;
 }
 
+// The characters the UART holds still: one in its holding register, one
+// being shifted out. Reading the line status here, just before Close,
+// takes no error from the interrupt handler that it still needs.
+std::uint32_t InTheUart(const ComPort& port) {
+  const std::uint8_t status = pc::In(static_cast<std::uint16_t>(port.Base + pc::UartLsr));
+  if (status & pc::UartLsrTemt) return 0;
+  return status & pc::UartLsrThre ? 1 : 2;
+}
+
+// What has left the UART of the lines begun, before Close drops the rest.
+void RecordWhatLeft(const Transmission& t) {
+  const WireRecord& wire = t.Wire;
+  const std::uint32_t handed = wire.Queued - TxPending(t.Port);
+  const std::uint32_t left = handed - std::min(handed, InTheUart(t.Port));
+  int out = 0;
+  while (out < wire.Started && (out + 1 == wire.Started ? wire.Queued : wire.LineStarts[out + 2]) <= left) ++out;
+  LastSending.BytesSent = left;
+  LastSending.LinesOut = out;
+  LastSending.StopLine = out < wire.Started ? out + 1 : wire.Started;
+}
+
 SendEnd Transmit(Transmission& t) {
   if (const Step stop = WaitForGoAhead(t)) return *stop;
   t.View->ShowStage(SendStage::Initialising);
@@ -144,16 +161,26 @@ SendEnd Transmit(Transmission& t) {
 
 }  // namespace
 
+SendRecord LastSending;
+
 SendEnd SendText(const SendRequest& request, const SendView& view) {
   Transmission t;
   t.Request = request;
   t.LineCount = document::WholePages(request.LineCount);
   t.View = &view;
+  LastSending = SendRecord{request, SendEnd::PortAbsent, t.LineCount};
+  const std::uint64_t start = pc::Now();
   const pc::ComAddress& com = pc::ComTable[request.PortNumber - 1];
   const std::uint16_t divisor = request.Speed == 1200 ? 96 : 24;
   if (Open(t.Port, com.Base, com.Irq, divisor, LineControl, RxSize, TxSize) == nullptr) return SendEnd::PortAbsent;
-  const SendEnd end = Transmit(t);
+  // The line takes the settings at the first wait; one that refuses them
+  // leaves the port absent, before any byte goes out.
+  pc::Idle(pc::Now());
+  const SendEnd end = PortAnswers(t.Port) ? Transmit(t) : SendEnd::PortAbsent;
+  RecordWhatLeft(t);
   Close(t.Port);
+  LastSending.End = end;
+  LastSending.DurationMs = pc::Now() - start;
   return end;
 }
 

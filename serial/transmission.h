@@ -37,8 +37,21 @@ enum class SendEnd : std::uint8_t {
   LineLost,    // the far end died
 };
 
+// What the last sending did, for the log of the sendings.
+struct SendRecord {
+  SendRequest Request;
+  SendEnd End = SendEnd::Sent;
+  int LineCount = 0;            // the lines asked, in whole pages
+  int LinesOut = 0;             // lines whose last byte left the UART
+  int StopLine = 0;             // the line going out when a key or the line's loss stopped it; 0 before the first
+  std::uint32_t BytesSent = 0;  // bytes that left the UART
+  std::uint64_t DurationMs = 0; // from the port's opening to its close
+};
+
+extern SendRecord LastSending;
+
 // Opens the port, waits for "#", sends, lets the ring empty and closes the
-// port on every way out.
+// port on every way out; LastSending then says what went out.
 SendEnd SendText(const SendRequest& request, const SendView& view);
 
 }  // namespace serial

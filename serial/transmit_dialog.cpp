@@ -11,6 +11,7 @@
 #include "screen/frames.h"
 #include "screen/key_codes.h"
 #include "screen/windows.h"
+#include "serial/send_log.h"
 #include "serial/transmission.h"
 
 namespace serial {
@@ -97,7 +98,9 @@ void TransmitText() {
   fields::FieldSettings.InsertMode = false;  // whatever the page editor left
   SendRequest request;
   if (!AskSettings(request)) return;
-  switch (SendText(request, ScreenView)) {
+  const SendEnd end = SendText(request, ScreenView);
+  LogLastSending(document::KeptUnder.empty() ? NeverSaved : std::string_view(document::KeptUnder));
+  switch (end) {
     case SendEnd::PortAbsent:
       Refuse("QUENDAR n'arrive pas \x85 \x82tablir la communication.", "Ouverture COM impossible");
       break;

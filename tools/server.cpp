@@ -8,49 +8,55 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/option_reader.h"
+#include "host/system/error_words.h"
+#include "quendar_version.h"
 #include "tools/received_lines.h"
+#include "tools/videotex_view.h"
+#include "tools/websocket_server.h"
 
 namespace {
 
 constexpr std::string_view Usage =
-    "usage: quendar-server [--port PORT] [--address ADDRESS] [--pty] [--raw FILE]\n"
-    "                      [--go-ahead-after MS | --no-go-ahead] [--hang-up-after LINES]\n"
-    "                      [--once]\n"
+    "usage : quendar-server [--port PORT] [--address ADRESSE] [--pty] [--raw FICHIER]\n"
+    "                       [--go-ahead-after MS | --no-go-ahead]\n"
+    "                       [--hang-up-after LIGNES] [--once] [--videotex]\n"
+    "                       [--websocket [--cert FICHIER --key FICHIER]]\n"
+    "        quendar-server --help | --version\n";
+
+constexpr std::string_view HelpHead =
     "\n"
-    "A stand-in for the Tavrin videotex server. It waits for QUENDAR, sends the\n"
-    "go-ahead \"#\", and shows each line received, numbered, with the videotex\n"
-    "sequences of the accented letters read back as letters; any other byte that\n"
-    "is not printable ASCII is shown as \\xNN.\n"
+    "Un serveur qui tient lieu du serveur vidéotex Tavrin. Il attend QUENDAR, lui\n"
+    "donne l'autorisation d'émettre « # », puis affiche chaque ligne reçue,\n"
+    "numérotée, les séquences vidéotex des lettres accentuées relues en lettres ;\n"
+    "tout autre octet qui n'est pas de l'ASCII imprimable est montré sous la forme\n"
+    "\\xNN.\n"
+    "\n";
+
+constexpr std::string_view HelpTail =
     "\n"
-    "  --port PORT         TCP port to listen on (default 3615; 0 picks a free one)\n"
-    "  --address ADDRESS   IPv4 address to listen on (default 127.0.0.1)\n"
-    "  --pty               open a pseudo-terminal instead of listening, print its path\n"
-    "  --raw FILE          write every byte received to FILE, as it came\n"
-    "  --go-ahead-after MS send \"#\" MS ms after QUENDAR connects (default 300), which\n"
-    "                      leaves it time to set up its port\n"
-    "  --no-go-ahead       never send \"#\" (QUENDAR then waits until a key is pressed)\n"
-    "  --hang-up-after LINES  hang up once LINES lines have come, mid-text, as a\n"
-    "                      server that fails does\n"
-    "  --once              stop when the first connection ends\n"
-    "  --help              show this text\n"
+    "Les options s'abrègent et prennent leur valeur comme celles de quendar.\n"
     "\n"
-    "Then start QUENDAR with COM1 wired to the server, e.g.\n"
+    "Lancez ensuite QUENDAR avec COM1 relié au serveur, par exemple :\n"
     "  QUENDAR_COM1=tcp:127.0.0.1:3615 ./run\n"
-    "It stops on Ctrl-C (SIGINT) or SIGTERM.\n";
+    "Le serveur s'arrête sur Ctrl-C (SIGINT) ou SIGTERM.\n";
 
 struct Options {
   std::string Address = "127.0.0.1";
@@ -60,6 +66,81 @@ struct Options {
   int GoAheadAfterMs = 300;  // negative: never
   int HangUpAfterLines = 0;  // 0: never
   bool Once = false;
+  bool Videotex = false;
+  bool WebSocket = false;
+  std::string CertPath, KeyPath;  // TLS for the WebSocket when both are given
+};
+
+enum class Action { Serve, Help, Version };
+constexpr unsigned Serving = app::ActionBit(Action::Serve);
+
+// The options, one row each; their order is that of --help.
+using Row = app::OptionRow<Options, Action>;
+constexpr Row Rows[] = {
+    {.Name = {"help", 'h'}, .Action = Action::Help, .Help = "affiche cette aide"},
+    {.Name = {"version", 'V'}, .Action = Action::Version, .Help = "affiche le nom et la version"},
+    {.Name = {"port", 0, true},
+     .ValueName = "PORT",
+     .With = Serving,
+     .Range = {0, 65535, "un port TCP"},
+     .Number = [](Options& options, int port) { options.Port = static_cast<std::uint16_t>(port); },
+     .Help = "port TCP d'écoute (3615 par défaut ; 0 : un port libre)"},
+    {.Name = {"address", 0, true},
+     .ValueName = "ADRESSE",
+     .With = Serving,
+     .Wording = "une adresse IPv4",
+     .Text = [](Options& options, std::string_view address) { options.Address = address; },
+     .Help = "adresse IPv4 d'écoute (127.0.0.1 par défaut)"},
+    {.Name = {"pty"},
+     .With = Serving,
+     .Flag = [](Options& options) { options.Pty = true; },
+     .Help = "ouvre un pseudo-terminal au lieu d'écouter, et affiche\nson chemin"},
+    {.Name = {"raw", 0, true},
+     .ValueName = "FICHIER",
+     .With = Serving,
+     .Wording = "un nom de fichier",
+     .Text = [](Options& options, std::string_view path) { options.RawPath = path; },
+     .Help = "écrit dans FICHIER chaque octet reçu, tel qu'il arrive"},
+    {.Name = {"go-ahead-after", 0, true},
+     .ValueName = "MS",
+     .With = Serving,
+     .Range = {0, 3600000, "un délai en millisecondes"},
+     .Number = [](Options& options, int ms) { options.GoAheadAfterMs = ms; },
+     .Help = "envoie « # » MS ms après l'arrivée de QUENDAR\n(300 par défaut), le temps qu'il règle son port"},
+    {.Name = {"no-go-ahead"},
+     .With = Serving,
+     .Flag = [](Options& options) { options.GoAheadAfterMs = -1; },
+     .Help = "n'envoie jamais « # » (QUENDAR attend alors une touche)"},
+    {.Name = {"hang-up-after", 0, true},
+     .ValueName = "LIGNES",
+     .With = Serving,
+     .Range = {1, 100000, "un nombre de lignes"},
+     .Number = [](Options& options, int lines) { options.HangUpAfterLines = lines; },
+     .Help = "raccroche dès que LIGNES lignes sont arrivées, en\nplein texte, comme un serveur en panne"},
+    {.Name = {"once"},
+     .With = Serving,
+     .Flag = [](Options& options) { options.Once = true; },
+     .Help = "s'arrête à la fin de la première connexion"},
+    {.Name = {"videotex"},
+     .With = Serving,
+     .Flag = [](Options& options) { options.Videotex = true; },
+     .Help = "montre ce qui arrive sur un écran vidéotex de 40 × 24,\ncomme un Minitel l'affiche, avec une ligne d'état\n(terminal de 42 × 27 au moins ; sinon le journal)"},
+    {.Name = {"websocket"},
+     .With = Serving,
+     .Flag = [](Options& options) { options.WebSocket = true; },
+     .Help = "serveur WebSocket (QUENDAR_COM1=ws://...) : les octets de\nchaque trame de données comptent comme venus par TCP,\nl'autorisation part en trame texte, le raccrochage en\ntrame de fermeture"},
+    {.Name = {"cert", 0, true},
+     .ValueName = "FICHIER",
+     .With = Serving,
+     .Wording = "un nom de fichier",
+     .Text = [](Options& options, std::string_view path) { options.CertPath = path; },
+     .Help = "avec --websocket, TLS avec ce certificat (PEM, suivi de\nsa chaîne) : QUENDAR_COM1=wss://..."},
+    {.Name = {"key", 0, true},
+     .ValueName = "FICHIER",
+     .With = Serving,
+     .Wording = "un nom de fichier",
+     .Text = [](Options& options, std::string_view path) { options.KeyPath = path; },
+     .Help = "la clé (PEM) du certificat de --cert"},
 };
 
 volatile sig_atomic_t StopSignal = 0;
@@ -68,59 +149,40 @@ sigset_t WaitMask;  // the mask while waiting: the stop signals let through
 void OnStopSignal(int signal) { StopSignal = signal; }
 
 [[noreturn]] void Fail(const std::string& what) {
-  std::fprintf(stderr, "quendar-server: %s\n", what.c_str());
+  std::fprintf(stderr, "quendar-server : %s\n", what.c_str());
   std::exit(1);
 }
 
-[[noreturn]] void FailSystem(const std::string& what) { Fail(what + ": " + std::strerror(errno)); }
+[[noreturn]] void FailSystem(const std::string& what) { Fail(what + " : " + host::ErrorWords(errno)); }
 
 [[noreturn]] void BadUsage(const std::string& what) {
-  std::fprintf(stderr, "quendar-server: %s (see --help)\n", what.c_str());
+  std::fprintf(stderr, "quendar-server : %s\n%s", what.c_str(), std::string(Usage).c_str());
   std::exit(2);
 }
 
-template <typename Number>
-Number ParseNumber(std::string_view option, std::string_view text, long min, long max) {
-  long value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size() || value < min || value > max)
-    BadUsage(std::string(option) + " wants a number from " + std::to_string(min) + " to " + std::to_string(max) +
-             ", not '" + std::string(text) + "'");
-  return static_cast<Number>(value);
-}
+void Print(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 Options ParseOptions(int argc, char** argv) {
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   Options options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view option = argv[i];
-    const auto value = [&]() -> std::string_view {
-      if (i + 1 >= argc) BadUsage(std::string(option) + " wants a value");
-      return argv[++i];
-    };
-    if (option == "--help" || option == "-h") {
-      std::fwrite(Usage.data(), 1, Usage.size(), stdout);
-      std::exit(0);
-    } else if (option == "--port") {
-      options.Port = ParseNumber<std::uint16_t>(option, value(), 0, 65535);
-    } else if (option == "--address") {
-      options.Address = value();
-    } else if (option == "--pty") {
-      options.Pty = true;
-    } else if (option == "--raw") {
-      options.RawPath = value();
-    } else if (option == "--go-ahead-after") {
-      options.GoAheadAfterMs = ParseNumber<int>(option, value(), 0, 3600000);
-    } else if (option == "--no-go-ahead") {
-      options.GoAheadAfterMs = -1;
-    } else if (option == "--hang-up-after") {
-      options.HangUpAfterLines = ParseNumber<int>(option, value(), 1, 100000);
-    } else if (option == "--once") {
-      options.Once = true;
-    } else {
-      BadUsage("unknown option '" + std::string(option) + "'");
-    }
+  std::string problem;
+  const Action action = app::ReadCommandLine<Options, Action>(Rows, arguments, options, problem);
+  if (!problem.empty()) BadUsage(problem);
+  if (action == Action::Serve) {
+    if (options.CertPath.empty() != options.KeyPath.empty()) BadUsage("--cert et --key vont ensemble");
+    if (!options.CertPath.empty() && !options.WebSocket) BadUsage("--cert et --key sont pour --websocket");
+    if (options.WebSocket && options.Pty) BadUsage("--websocket écoute sur un port, pas sur un pseudo-terminal");
+    return options;
   }
-  return options;
+  if (action == Action::Version) {
+    Print(app::VersionLine("quendar-server", QUENDAR_VERSION, QUENDAR_GIT_DESCRIPTION));
+  } else {
+    Print(Usage);
+    Print(HelpHead);
+    for (const Row& row : Rows) Print(app::HelpLine(row.Name, row.ValueName, row.Help));
+    Print(HelpTail);
+  }
+  std::exit(0);
 }
 
 // SIGINT and SIGTERM are blocked except inside ppoll, so a stop is seen at
@@ -146,13 +208,59 @@ void CatchStopSignals() {
 bool WaitFor(pollfd* fds, nfds_t count, int timeoutMs) {
   timespec limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
   while (ppoll(fds, count, timeoutMs < 0 ? nullptr : &limit, &WaitMask) < 0) {
-    if (errno != EINTR) FailSystem("poll");
+    if (errno != EINTR) FailSystem("attente impossible (poll)");
     if (StopSignal != 0) return false;
   }
   return StopSignal == 0;
 }
 
 using Clock = std::chrono::steady_clock;
+
+// The videotex screen, when it is shown instead of the log.
+tools::VideotexView Videotex;
+bool ShowingVideotex = false;
+
+void ShowVideotex() {
+  const std::string update = tools::ViewUpdate(Videotex);
+  std::fwrite(update.data(), 1, update.size(), stdout);
+  std::fflush(stdout);
+}
+
+// The screen, if it was asked for and the terminal holds it; the log with
+// the reason otherwise.
+void StartVideotex(const Options& options, std::string listening) {
+  if (!options.Videotex) return;
+  winsize size{};
+  const bool terminal = isatty(STDOUT_FILENO) == 1 && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0;
+  const std::string refusal = tools::ViewRefusal(terminal, size.ws_col, size.ws_row);
+  if (!refusal.empty()) {
+    std::fprintf(stderr, "quendar-server : %s : le journal s'affiche à la place\n", refusal.c_str());
+    return;
+  }
+  Videotex.Listening = std::move(listening);
+  Videotex.Width = size.ws_col;
+  ShowingVideotex = true;
+  ShowVideotex();
+}
+
+// logLine for the log, status for the screen's status line.
+void ConnectionOpened(const std::string& logLine, const std::string& status) {
+  if (!ShowingVideotex) return void(std::printf("%s\n", logLine.c_str()));
+  tools::ViewConnected(Videotex, status);
+  ShowVideotex();
+}
+
+// The wall clock's time of day, to the millisecond.
+std::string TimeOfDay() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03ld", local.tm_hour, local.tm_min, local.tm_sec,
+                now.tv_nsec / 1000000);
+  return text;
+}
 
 struct Session {
   int Fd;
@@ -171,19 +279,26 @@ int MsUntil(Clock::time_point when) {
 void SendGoAhead(Session& session) {
   session.GoAheadAt.reset();
   // A failure here means the other side has gone, which the next read sees.
-  if (write(session.Fd, "#", 1) == 1) std::printf("go-ahead \"#\" sent\n");
+  if (write(session.Fd, "#", 1) == 1 && !ShowingVideotex) std::printf("autorisation « # » envoyée\n");
 }
 
 void ShowLine(int number, const std::string& text) { std::printf("%4d  %s\n", number, text.c_str()); }
 
 void Receive(Session& session, const char* bytes, std::size_t count) {
   if (session.RawFd >= 0 && write(session.RawFd, bytes, count) != static_cast<ssize_t>(count))
-    FailSystem("writing the raw file");
+    FailSystem("écriture impossible dans le fichier de --raw");
   session.LastByteAt = Clock::now();
   if (session.Bytes == 0) session.FirstByteAt = session.LastByteAt;
   session.Bytes += static_cast<long>(count);
   const int first = session.Lines.Count + 1;
   const auto lines = tools::TakeBytes(session.Lines, std::string_view(bytes, count));
+  if (ShowingVideotex) {
+    serial::TakeVideotex(Videotex.Screen, std::string_view(bytes, count));
+    Videotex.Bytes = session.Bytes;
+    Videotex.Lines = session.Lines.Count;
+    Videotex.LastByteAt = TimeOfDay();
+    return ShowVideotex();
+  }
   for (std::size_t i = 0; i < lines.size(); ++i) ShowLine(first + static_cast<int>(i), lines[i]);
 }
 
@@ -202,14 +317,34 @@ bool ReadSome(Session& session, int hangUpAfterLines) {
   return got > 0;
 }
 
+// "0 ligne", "1 ligne", "2 lignes": the plural from 2 on, as French has it.
+std::string Counted(long count, const std::string& noun) {
+  return std::to_string(count) + " " + noun + (count >= 2 ? "s" : "");
+}
+
+// French numbers: a decimal comma.
+std::string Decimal(double value, int places) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f", places, value);
+  std::string shown = text;
+  std::replace(shown.begin(), shown.end(), '.', ',');
+  return shown;
+}
+
 void ShowEnd(const Session& session) {
+  if (ShowingVideotex) {
+    Videotex.Connection = "terminée";
+    return ShowVideotex();
+  }
   const std::string rest = tools::Unfinished(session.Lines);
-  if (!rest.empty()) std::printf("      %s   (no CR LF)\n", rest.c_str());
-  std::printf("connection closed: %ld bytes, %d lines\n", session.Bytes, session.Lines.Count);
+  if (!rest.empty()) std::printf("      %s   (sans CR LF)\n", rest.c_str());
+  std::printf("connexion terminée : %s, %s\n", Counted(session.Bytes, "octet").c_str(),
+              Counted(session.Lines.Count, "ligne").c_str());
   if (session.Bytes < 2) return;
   const double seconds = std::chrono::duration<double>(session.LastByteAt - session.FirstByteAt).count();
   // The first byte starts the clock, so the rate counts the bytes after it.
-  std::printf("first to last byte: %.3f s, %.1f bytes/s\n", seconds, seconds > 0 ? (session.Bytes - 1) / seconds : 0.0);
+  std::printf("du premier au dernier octet : %s s, %s octets/s\n", Decimal(seconds, 3).c_str(),
+              Decimal(seconds > 0 ? (session.Bytes - 1) / seconds : 0.0, 1).c_str());
 }
 
 // Serves one connection until it ends; false when a stop signal came.
@@ -225,7 +360,7 @@ bool Serve(int fd, int rawFd, const Options& options) {
     }
     if (watch.revents != 0) open = ReadSome(session, options.HangUpAfterLines);
     if (open && options.HangUpAfterLines > 0 && session.Lines.Count >= options.HangUpAfterLines) {
-      std::printf("hanging up after %d lines\n", session.Lines.Count);
+      if (!ShowingVideotex) std::printf("raccroché après %s\n", Counted(session.Lines.Count, "ligne").c_str());
       open = false;
     }
     if (open && session.GoAheadAt && Clock::now() >= *session.GoAheadAt) SendGoAhead(session);
@@ -237,7 +372,7 @@ bool Serve(int fd, int rawFd, const Options& options) {
 int OpenRawFile(const std::string& path) {
   if (path.empty()) return -1;
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) FailSystem("cannot write '" + path + "'");
+  if (fd < 0) FailSystem("impossible d'écrire dans " + app::Quoted(path));
   return fd;
 }
 
@@ -246,23 +381,42 @@ int Listen(const Options& options) {
   address.sin_family = AF_INET;
   address.sin_port = htons(options.Port);
   if (inet_pton(AF_INET, options.Address.c_str(), &address.sin_addr) != 1)
-    BadUsage("'" + options.Address + "' is not an IPv4 address");
+    BadUsage(app::Quoted(options.Address) + " n'est pas une adresse IPv4");
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) FailSystem("socket");
+  if (fd < 0) FailSystem("impossible de créer une socket");
   const int yes = 1;
   setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   const std::string where = options.Address + ":" + std::to_string(options.Port);
   if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) < 0)
-    FailSystem("cannot listen on " + where);
-  if (listen(fd, 1) < 0) FailSystem("cannot listen on " + where);
+    FailSystem("impossible d'écouter sur " + where);
+  if (listen(fd, 1) < 0) FailSystem("impossible d'écouter sur " + where);
   socklen_t length = sizeof address;
   getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  const std::string line = "tcp:" + options.Address + ":" + std::to_string(ntohs(address.sin_port));
-  std::printf("listening on %s (QUENDAR_COM1=%s)\n", line.c_str() + 4, line.c_str());
+  const std::string heard = options.Address + ":" + std::to_string(ntohs(address.sin_port));
+  const std::string line = !options.WebSocket      ? "tcp:" + heard
+                           : options.CertPath.empty() ? "ws://" + heard + "/"
+                                                      : "wss://" + heard + "/";
+  std::printf("à l'écoute sur %s (QUENDAR_COM1=%s)\n", heard.c_str(), line.c_str());
+  StartVideotex(options, heard);
   return fd;
 }
 
+// Serves one WebSocket connection through its relay; false when a stop
+// signal came.
+bool ServeWebSocket(int fd, int rawFd, const Options& options, SSL_CTX* tls) {
+  tools::WebSocketRelay relay;
+  std::string why;
+  if (!relay.Start(fd, tls, why)) {
+    std::printf("refusée : %s\n", why.c_str());
+    return true;
+  }
+  return Serve(relay.SessionEnd(), rawFd, options);
+}
+
 int ServeTcp(const Options& options, int rawFd) {
+  SSL_CTX* tls = nullptr;
+  std::string why;
+  if (!options.CertPath.empty() && !(tls = tools::ServerTls(options.CertPath, options.KeyPath, why))) Fail(why);
   const int listener = Listen(options);
   for (;;) {
     pollfd watch{listener, POLLIN, 0};
@@ -273,12 +427,14 @@ int ServeTcp(const Options& options, int rawFd) {
     if (fd < 0) continue;
     char name[INET_ADDRSTRLEN] = "?";
     inet_ntop(AF_INET, &peer.sin_addr, name, sizeof name);
-    std::printf("connection from %s:%d\n", name, ntohs(peer.sin_port));
-    const bool goOn = Serve(fd, rawFd, options);
+    const std::string peerName = std::string(name) + ":" + std::to_string(ntohs(peer.sin_port));
+    ConnectionOpened("connexion de " + peerName, "connexion de " + peerName);
+    const bool goOn = options.WebSocket ? ServeWebSocket(fd, rawFd, options, tls) : Serve(fd, rawFd, options);
     close(fd);
     if (!goOn || options.Once) break;
   }
   close(listener);
+  SSL_CTX_free(tls);
   return 0;
 }
 
@@ -288,10 +444,10 @@ int ServeTcp(const Options& options, int rawFd) {
 // seen to come and go.
 int OpenPty(std::string& path) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (master < 0 || grantpt(master) < 0 || unlockpt(master) < 0) FailSystem("cannot open a pseudo-terminal");
+  if (master < 0 || grantpt(master) < 0 || unlockpt(master) < 0) FailSystem("impossible d'ouvrir un pseudo-terminal");
   path = ptsname(master);
   const int other = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (other < 0) FailSystem("cannot open " + path);
+  if (other < 0) FailSystem("impossible d'ouvrir " + path);
   termios raw{};
   tcgetattr(other, &raw);
   cfmakeraw(&raw);
@@ -315,8 +471,9 @@ int ServePty(const Options& options, int rawFd) {
   std::string path;
   const int master = OpenPty(path);
   std::printf("pseudo-terminal %s (QUENDAR_COM1=%s)\n", path.c_str(), path.c_str());
+  StartVideotex(options, path);
   while (WaitForOpen(master)) {
-    std::printf("%s opened\n", path.c_str());
+    ConnectionOpened(path + " ouvert", "ouvert");
     if (!Serve(master, rawFd, options) || options.Once) break;
   }
   close(master);
@@ -331,7 +488,9 @@ int main(int argc, char** argv) {
   CatchStopSignals();
   const int rawFd = OpenRawFile(options.RawPath);
   const int status = options.Pty ? ServePty(options, rawFd) : ServeTcp(options, rawFd);
-  if (StopSignal != 0) std::printf("stopped\n");
+  // What follows goes under the screen, which stays shown.
+  if (ShowingVideotex) std::printf("\x1b[%d;1H\n", tools::ViewRows);
+  if (StopSignal != 0) std::printf("arrêté\n");
   if (rawFd >= 0) close(rawFd);
   return status;
 }

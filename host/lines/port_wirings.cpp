@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "host/lines/tcp_line.h"
+#include "host/lines/websocket_line.h"
 #include "host/system/error_words.h"
 
 namespace host {
@@ -88,9 +89,14 @@ bool CheckWiring(std::string_view wiring, std::string& why) {
     std::string host, port;
     return SplitAddress(wiring.substr(TcpPrefix.size()), host, port, why);
   }
+  if (WebSocketLine::Names(wiring)) {
+    WebSocketAddress address;
+    return WebSocketLine::Parse(wiring, address, why);
+  }
   if (wiring.starts_with('/')) return true;
-  why = wiring.empty() ? "il manque le câblage, un périphérique (/dev/...) ou tcp:HÔTE:PORT"
-                       : "n'est ni un périphérique nommé par son chemin complet (/dev/...) ni tcp:HÔTE:PORT";
+  why = wiring.empty() ? "il manque le câblage, un périphérique (/dev/...), tcp:HÔTE:PORT ou ws://HÔTE/CHEMIN"
+                       : "n'est ni un périphérique nommé par son chemin complet (/dev/...), ni tcp:HÔTE:PORT, "
+                         "ni ws://HÔTE/CHEMIN";
   return false;
 }
 

@@ -3,8 +3,9 @@
 // What each COM port is wired to, and where that comes from: the variable
 // QUENDAR_COMn, else a line "COMn = WIRING" of the configuration file, else
 // the built-in /dev/ttyS0 ... /dev/ttyS3. A wiring is a serial device by
-// its full path or tcp:HOST:PORT; one that is none is told, never passed
-// over: the port then does not open.
+// its full path, tcp:HOST:PORT or a WebSocket server (ws://, wss://, see
+// websocket_line.h); one that is none is told, never passed over: the
+// port then does not open.
 #include <array>
 #include <cstdint>
 #include <string>

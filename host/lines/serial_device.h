@@ -6,9 +6,16 @@
 // live process holds. It is set in raw mode exactly as the UART is
 // programmed (the rate nearest the divisor's, word length, parity and stop
 // bits, CREAD, CLOCAL, no flow control of any kind), DTR and RTS following
-// MCR, and given back its own settings when it closes. Whatever part of
-// that a device refuses (a pseudo-terminal keeps no word length or parity)
-// it goes on without: the UART model cuts the words itself.
+// MCR, and what it took is read back: many adapters silently keep what
+// they cannot do, and a line that does not carry the UART's frame is
+// refused before a byte goes out. A pseudo-terminal frames nothing (the
+// kernel keeps it at 8 bits without parity), so only its rate and flow
+// control are looked at; the UART model cuts the words itself.
+//
+// It is given back its own settings when it closes, once its last
+// character has left (a bounded wait: a stuck device never holds the
+// close up), at the program's end with the line open, and on a fatal
+// signal.
 #include <termios.h>
 
 #include <memory>
@@ -29,19 +36,25 @@ class SerialDevice : public FdLine {
   ~SerialDevice() override;
 
   void SetControl(bool dtr, bool rts) override;
+  bool IsPseudoTerminal() const { return PseudoTerminal; }
 
-  // Gives every device still open its own settings back: the program ends
-  // without closing its lines.
+  // Gives every device still open its own settings back, each once its
+  // last character has left: the program ends without closing its lines.
   static void GiveAllBack();
 
  protected:
-  void Apply(const pc::LineFormat& format) override;
+  std::string Apply(const pc::LineFormat& format) override;
+  void DropQueued() override;
 
  private:
-  SerialDevice(int fd, EventLoop& loop, const termios& own);
-  void GiveBack();
+  SerialDevice(int fd, EventLoop& loop, const termios& own, bool pseudoTerminal);
+  // The device's own settings again; after its last character has left
+  // unless nothing is to leave.
+  void GiveBack(bool drain);
+  void WaitUntilSent();
 
   termios Own;           // the device's settings before it was opened
+  bool PseudoTerminal;
   bool Changed = false;  // whether the program has set it since
 };
 

@@ -21,18 +21,6 @@ namespace {
 
 constexpr const char* NoAnswer = "pas de réponse en 5 s";
 
-// Runs the loop (its other sources answered as in any wait) until done()
-// or the deadline on the host's clock; whether done() came first.
-template <typename Done>
-bool RunUntil(EventLoop& loop, std::uint64_t deadlineMs, Done done) {
-  while (!done()) {
-    const std::uint64_t now = MonotonicMs();
-    if (now >= deadlineMs) return false;
-    loop.RunOnce(static_cast<int>(deadlineMs - now));
-  }
-  return true;
-}
-
 // A name resolution in a thread of its own, since getaddrinfo() cannot be
 // bounded in time: the wait gives up at its deadline, and the thread ends
 // later on its own, the last owner freeing the result. An address written
@@ -85,10 +73,7 @@ int ConnectTo(const addrinfo& address, EventLoop& loop, std::uint64_t deadlineMs
   }
   error = ::connect(fd, address.ai_addr, address.ai_addrlen) == 0 ? 0 : errno;
   if (error == EINPROGRESS) {
-    bool answered = false;
-    loop.Watch(fd, [&answered] { answered = true; }, POLLOUT);
-    RunUntil(loop, deadlineMs, [&answered] { return answered; });
-    loop.Forget(fd);
+    const bool answered = AwaitReady(loop, fd, POLLOUT, deadlineMs);
     socklen_t length = sizeof error;
     if (!answered) {
       error = ETIMEDOUT;
@@ -119,23 +104,36 @@ bool SplitAddress(std::string_view address, std::string& host, std::string& port
   return true;
 }
 
-TcpLine::~TcpLine() { SendRest(); }
+bool RunUntil(EventLoop& loop, std::uint64_t deadlineMs, const std::function<bool()>& done) {
+  while (!done()) {
+    const std::uint64_t now = MonotonicMs();
+    if (now >= deadlineMs) return false;
+    loop.RunOnce(static_cast<int>(deadlineMs - now));
+  }
+  return true;
+}
 
-std::unique_ptr<TcpLine> TcpLine::Connect(const std::string& address, EventLoop& loop, std::string& why) {
-  const std::uint64_t deadline = MonotonicMs() + ConnectTimeoutMs;
-  std::string host, port;
-  if (!SplitAddress(address, host, port, why)) return nullptr;
+bool AwaitReady(EventLoop& loop, int fd, short events, std::uint64_t deadlineMs) {
+  bool ready = false;
+  loop.Watch(fd, [&ready] { ready = true; }, events);
+  RunUntil(loop, deadlineMs, [&ready] { return ready; });
+  loop.Forget(fd);
+  return ready;
+}
+
+int ConnectTcp(const std::string& host, const std::string& port, EventLoop& loop, std::uint64_t deadlineMs,
+               std::string& why) {
   const std::shared_ptr<Resolution> resolution = Resolve(host, port);
   loop.Watch(resolution->Ready, [] {});
-  const bool resolved = RunUntil(loop, deadline, [&] { return resolution->Done.load(std::memory_order_acquire); });
+  const bool resolved = RunUntil(loop, deadlineMs, [&] { return resolution->Done.load(std::memory_order_acquire); });
   loop.Forget(resolution->Ready);
   if (!resolved) {
     why = NoAnswer;
-    return nullptr;
+    return -1;
   }
   if (resolution->Error != 0) {
     why = ResolverErrorWords(resolution->Error, resolution->SystemError);
-    return nullptr;
+    return -1;
   }
   // Every address has its share of the time left, so that one that does
   // not answer leaves the others theirs.
@@ -144,12 +142,21 @@ std::unique_ptr<TcpLine> TcpLine::Connect(const std::string& address, EventLoop&
   int fd = -1, error = 0;
   for (const addrinfo* a = resolution->Found; a && fd < 0; a = a->ai_next, --addresses) {
     const std::uint64_t now = MonotonicMs();
-    fd = ConnectTo(*a, loop, now + (deadline - std::min(now, deadline)) / addresses, error);
+    fd = ConnectTo(*a, loop, now + (deadlineMs - std::min(now, deadlineMs)) / addresses, error);
   }
-  if (fd < 0) {
-    why = error == ETIMEDOUT ? NoAnswer : ErrorWords(error);
-    return nullptr;
-  }
+  if (fd < 0) why = error == ETIMEDOUT ? NoAnswer : ErrorWords(error);
+  return fd;
+}
+
+// A connection has no rate: what is left has a second to go.
+TcpLine::~TcpLine() { SendRest(1000); }
+
+std::unique_ptr<TcpLine> TcpLine::Connect(const std::string& address, EventLoop& loop, std::string& why) {
+  const std::uint64_t deadline = MonotonicMs() + ConnectTimeoutMs;
+  std::string host, port;
+  if (!SplitAddress(address, host, port, why)) return nullptr;
+  const int fd = ConnectTcp(host, port, loop, deadline, why);
+  if (fd < 0) return nullptr;
   return std::unique_ptr<TcpLine>(new TcpLine(fd, loop));
 }
 

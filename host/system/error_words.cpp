@@ -32,6 +32,7 @@ constexpr Words SystemErrors[] = {
     {ELOOP, "Trop de niveaux de liens symboliques"},
     {ENAMETOOLONG, "Nom de fichier trop long"},
     {EAFNOSUPPORT, "Famille d'adresses non supportée par le protocole"},
+    {EADDRINUSE, "Adresse déjà utilisée"},
     {EADDRNOTAVAIL, "Ne peut attribuer l'adresse demandée"},
     {ENETDOWN, "Le réseau ne fonctionne pas"},
     {ENETUNREACH, "Le réseau n'est pas accessible"},

@@ -7,8 +7,12 @@
 namespace host {
 
 void EventLoop::Watch(int fd, Handler onReady, short events) {
+  WatchEvents(fd, [onReady = std::move(onReady)](short) { onReady(); }, events);
+}
+
+void EventLoop::WatchEvents(int fd, EventHandler onEvents, short events) {
   Forget(fd);
-  Sources.push_back(Source{fd, std::move(onReady), events});
+  Sources.push_back(Source{fd, std::move(onEvents), events});
 }
 
 void EventLoop::Forget(int fd) {
@@ -17,7 +21,7 @@ void EventLoop::Forget(int fd) {
 
 void EventLoop::BeforeWait(int fd, Handler beforeWait) {
   ForgetBeforeWait(fd);
-  Flushes.push_back(Source{fd, std::move(beforeWait)});
+  Flushes.push_back(Source{fd, [beforeWait = std::move(beforeWait)](short) { beforeWait(); }});
 }
 
 void EventLoop::ForgetBeforeWait(int fd) {
@@ -25,22 +29,23 @@ void EventLoop::ForgetBeforeWait(int fd) {
 }
 
 bool EventLoop::RunOnce(int timeoutMs) {
-  for (const Source& flush : Flushes) flush.OnReady();
+  for (const Source& flush : Flushes) flush.OnReady(0);
   std::vector<pollfd> fds;
   fds.reserve(Sources.size());
   for (const Source& s : Sources) fds.push_back(pollfd{s.Fd, s.Events, 0});
   int ready = PollOnClock(fds.data(), fds.size(), timeoutMs);
+  if (ready < 0 && errno != EINTR) PollFailure = errno;
   if (ready <= 0) return false;
   // A handler may forget its own source (a line that hung up), so collect
   // first and look each one up again before calling it.
-  std::vector<int> readyFds;
+  std::vector<pollfd> readyFds;
   for (const pollfd& p : fds)
-    if (p.revents & (p.events | POLLHUP | POLLERR)) readyFds.push_back(p.fd);
-  for (int fd : readyFds) {
-    auto it = std::find_if(Sources.begin(), Sources.end(), [fd](const Source& s) { return s.Fd == fd; });
+    if (p.revents & (p.events | POLLHUP | POLLERR)) readyFds.push_back(p);
+  for (const pollfd& p : readyFds) {
+    auto it = std::find_if(Sources.begin(), Sources.end(), [&p](const Source& s) { return s.Fd == p.fd; });
     if (it != Sources.end()) {
-      Handler handler = it->OnReady;
-      handler();
+      EventHandler handler = it->OnReady;
+      handler(p.revents);
     }
   }
   return true;

@@ -16,10 +16,13 @@ namespace host {
 class EventLoop {
  public:
   using Handler = std::function<void()>;
+  using EventHandler = std::function<void(short revents)>;
 
   // onReady runs when fd has data (or, with events POLLOUT, room for some),
   // or hung up; an fd is watched once.
   void Watch(int fd, Handler onReady, short events = POLLIN);
+  // The same, told which of events came (POLLHUP and POLLERR come unasked).
+  void WatchEvents(int fd, EventHandler onEvents, short events);
   void Forget(int fd);
   // beforeWait runs at the start of every RunOnce (for fd's source): where
   // output gathered since the last wait goes out in one write.
@@ -29,15 +32,19 @@ class EventLoop {
   // polls) and runs the
   // handlers of the descriptors that are ready. Returns whether any was.
   bool RunOnce(int timeoutMs);
+  // The errno of a poll() that failed otherwise than by a signal, 0 while
+  // none has: waiting again would only fail again.
+  int Failure() const { return PollFailure; }
 
  private:
   struct Source {
     int Fd;
-    Handler OnReady;
+    EventHandler OnReady;
     short Events = POLLIN;
   };
   std::vector<Source> Sources;
   std::vector<Source> Flushes;
+  int PollFailure = 0;
 };
 
 }  // namespace host

@@ -7,13 +7,17 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <utility>
 
 #include "host/terminal/cp437.h"
 #include "host/lines/serial_device.h"
 #include "host/lines/serial_lines.h"
+#include "host/system/error_words.h"
+#include "host/system/log_file.h"
 #include "host/system/signal_pipe.h"
 #include "host/system/write_all.h"
+#include "pc/console.h"
 #include "pc/exit_chain.h"
 #include "pc/machine.h"
 
@@ -29,8 +33,10 @@ constexpr int StopSignals[] = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SI
 bool InstallStopSignals() {
   for (int signal : StopSignals)
     if (!signal_pipe::Install({signal})) return false;
+  // A real-time signal that the system keeps for itself (as valgrind
+  // does) cannot be caught, and does not come either.
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
-    if (!signal_pipe::Install({signal})) return false;
+    if (!signal_pipe::Install({signal}) && errno != EINVAL) return false;
   return true;
 }
 
@@ -41,15 +47,17 @@ std::string HomeDirectory() {
 
 }  // namespace
 
-HeadlessPlatform::HeadlessPlatform(std::string directory) : Disk(std::move(directory), HomeDirectory()) {}
+HeadlessPlatform::HeadlessPlatform() : Disk(".", HomeDirectory()) {}
 
 bool HeadlessPlatform::CatchSignals(std::initializer_list<int> more, std::string& error) {
   if (!InstallStopSignals() || !signal_pipe::Install({SIGCONT}) || (more.size() != 0 && !signal_pipe::Install(more))) {
     error = "impossible d'intercepter les signaux";
     return false;
   }
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
+  if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR || std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR) {
+    error = "impossible d'intercepter les signaux";
+    return false;
+  }
   Loop.Watch(signal_pipe::Fd(), [this] {
     if (!Waiting) return;
     for (int signal : signal_pipe::Take()) HandleSignal(*Waiting, signal);
@@ -70,6 +78,12 @@ void HeadlessPlatform::Wait(pc::Machine& machine, std::uint64_t deadlineMs) {
   if (deadlineMs != pc::NoDeadline) timeout = deadlineMs <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(deadlineMs - now, 60000));
   Loop.RunOnce(timeout);
   Waiting = nullptr;
+  // A wait that cannot be made would fail again at once, the program
+  // spinning instead of waiting.
+  if (const int failure = Loop.Failure()) {
+    pc::WriteErrorLine("quendar : l'attente des \x82v\x82nements a \x82" "chou\x82 (" + Utf8ToCp437(ErrorWords(failure)) + ").");
+    pc::Halt(1);
+  }
 }
 
 std::unique_ptr<pc::SerialLine> HeadlessPlatform::OpenSerialLine(int comNumber) {
@@ -78,6 +92,31 @@ std::unique_ptr<pc::SerialLine> HeadlessPlatform::OpenSerialLine(int comNumber) 
   std::unique_ptr<pc::SerialLine> line = Lines.Open(comNumber);
   Waiting = waiting;
   return line;
+}
+
+// Standard output and error, when they fail, have nobody to tell.
+void HeadlessPlatform::WriteOutput(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); }
+
+void HeadlessPlatform::WriteOutputText(std::string_view utf8) { WriteAll(STDOUT_FILENO, TerminalText(utf8, Chars)); }
+
+bool HeadlessPlatform::OutputIsDevice() const { return ::isatty(STDOUT_FILENO) == 1; }
+
+pc::DateTime HeadlessPlatform::LocalDateTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+          static_cast<int>(local.tm_gmtoff / 60)};
+}
+
+std::string HeadlessPlatform::SerialLineWiring(int comNumber) { return WiringOf(comNumber).Wiring; }
+
+std::string HeadlessPlatform::SerialLineRefusal(int comNumber) { return Lines.Refusal(comNumber); }
+
+void HeadlessPlatform::AppendLogLine(std::string_view line) {
+  std::string why;
+  const bool given = !LogFile.empty();
+  if (!AppendLine(given ? LogFile : DefaultLogPath(), line, !given, why) && LogFailure.empty()) LogFailure = why;
 }
 
 void HeadlessPlatform::WriteError(std::string_view text) {
@@ -91,9 +130,11 @@ void HeadlessPlatform::WriteError(std::string_view text) {
       AppendUtf8(utf8, Cp437ToUnicode(byte));
     }
   }
-  // Nobody reads standard error when it fails: nothing to tell.
-  WriteAll(STDERR_FILENO, TerminalText(utf8, Chars));
+  WriteErrorAsGiven(TerminalText(utf8, Chars));
 }
+
+// Nobody reads standard error when it fails: nothing to tell.
+void HeadlessPlatform::WriteErrorAsGiven(std::string_view text) { WriteAll(STDERR_FILENO, text); }
 
 bool HeadlessPlatform::ErrorIsDevice() const { return ::isatty(STDERR_FILENO) == 1; }
 
@@ -106,6 +147,9 @@ void HeadlessPlatform::Terminate(int status, const std::vector<std::string>& lin
   for (const std::string& line : errors) std::fprintf(stderr, "%s\n", TerminalText(Cp437ToUtf8(line), Chars).c_str());
   for (const std::string& refusal : Lines.Refusals())
     std::fprintf(stderr, "quendar : %s\n", TerminalText(refusal, Chars).c_str());
+  if (!LogFailure.empty())
+    std::fprintf(stderr, "quendar : le journal des envois n'a pas pu être écrit (%s)\n",
+                 TerminalText(LogFailure, Chars).c_str());
   std::_Exit(status);
 }
 

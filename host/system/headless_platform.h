@@ -24,8 +24,8 @@ namespace host {
 
 class HeadlessPlatform : public pc::Platform {
  public:
-  // Files in directory, "." for the current one.
-  explicit HeadlessPlatform(std::string directory = ".");
+  // Files in the current directory.
+  HeadlessPlatform();
   // Catches the signals that end the program; false with a message.
   bool Start(std::string& error) { return CatchSignals({}, error); }
 
@@ -42,7 +42,18 @@ class HeadlessPlatform : public pc::Platform {
   std::unique_ptr<pc::SerialLine> OpenSerialLine(int comNumber) override;
   pc::FileSystem& Files() override { return Disk; }
   void WriteError(std::string_view text) override;
+  void WriteErrorAsGiven(std::string_view text) override;
   bool ErrorIsDevice() const override;
+  void WriteOutput(std::string_view bytes) override;
+  void WriteOutputText(std::string_view utf8) override;
+  bool OutputIsDevice() const override;
+  pc::DateTime LocalDateTime() override;
+  std::string SerialLineWiring(int comNumber) override;
+  std::string SerialLineRefusal(int comNumber) override;
+  // To the log of the sendings, or the file given instead; the first
+  // failure is told on standard error at the end.
+  void AppendLogLine(std::string_view line) override;
+  void SetLogFile(std::string path) { LogFile = std::move(path); }
 
  protected:
   // From now on every signal whose default would end the program, SIGCONT
@@ -62,13 +73,16 @@ class HeadlessPlatform : public pc::Platform {
   pc::Machine* Waiting = nullptr;  // the machine in Wait, whose input the loop's handlers take
 
  private:
-  // A wait for a line wakes up to this late: its characters then leave a
-  // few at a time (about 3 at 1200 bit/s, 10 at 4800), at its rate on
-  // average, and the program wakes fewer than 50 times a second rather
-  // than once a character.
-  static constexpr std::uint64_t DeviceSlack = 20;
+  // A wait for a line wakes up to this late: its characters then leave
+  // about 12 at a time at 1200 bit/s (48 at 4800), at its rate on average,
+  // and the program wakes about 10 times a second, as pv does, rather than
+  // once a character. The device's own buffer smooths the bursts; a line
+  // end comes at most this much early or late against a line at its limit.
+  static constexpr std::uint64_t DeviceSlack = 100;
 
   LinuxFiles Disk;
+  std::string LogFile;     // empty: the default one
+  std::string LogFailure;  // why the log could not be written, the first time
 };
 
 }  // namespace host

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "host/system/host_platform.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -9,7 +10,9 @@
 #include <utility>
 #include <variant>
 
+#include "host/terminal/colours.h"
 #include "host/terminal/cp437.h"
+#include "host/terminal/terminfo.h"
 #include "pc/exit_chain.h"
 #include "pc/machine.h"
 
@@ -20,6 +23,9 @@ constexpr int NeededColumns = pc::ScreenColumns;
 constexpr int NeededRows = pc::ScreenLines;
 // How long a window that was asked to grow may take to do it.
 constexpr int GrowWaitMs = 1000;
+// How long the end waits for the terminal's answers about itself: a
+// terminal answers at once, one that never does costs this once.
+constexpr std::uint64_t AnswerWaitMs = 200;
 
 bool EnvironmentFlag(const char* name) {
   const char* value = std::getenv(name);
@@ -31,7 +37,9 @@ bool EnvironmentFlag(const char* name) {
 bool HostPlatform::Start(std::string& error) {
   Colour = TerminalHasColour();
   MouseEnabled = EnvironmentFlag("QUENDAR_MOUSE");
-  Writer = AnsiWriter(Chars);
+  const TerminfoFacts facts = DescribeTerminal(std::getenv("TERM")).value_or(TerminfoFacts{});
+  const ColourChoice colours = ChooseColours(EnvironmentColourClues());
+  Writer = AnsiWriter(Chars, {colours.Depth, facts.Erase, facts.Repeat});
   Parser = InputParser(Chars, &ShiftKeys);
   if (!CatchSignals({SIGWINCH, SIGTSTP}, error)) return false;
   if (!tty::Open(MouseEnabled, error)) {
@@ -41,6 +49,11 @@ bool HostPlatform::Start(std::string& error) {
   // An exception that nobody catches is the program's fatal run-time error:
   // its exit handlers let go of what it took, as at every end.
   tty::BeforeFatalEnd(pc::RunExitChain);
+  // Asked now and answered while the first frame is drawn.
+  if (Colour && colours.Ask) {
+    tty::Write(IdentityQueries);
+    AwaitingAnswers = true;
+  }
   tty::AskForSize(NeededColumns, NeededRows, GrowWaitMs);
   CheckSize();
   return true;
@@ -71,6 +84,14 @@ void HostPlatform::Deliver(pc::Machine& machine, const InputEvent& event) {
   }
   if (std::holds_alternative<Untypable>(event)) {
     tty::Write("\a");  // the bell that a refused key rings in a field
+    return;
+  }
+  if (const auto* answer = std::get_if<TerminalAnswer>(&event)) {
+    if (answer->What == TerminalAnswer::Kind::Primary) AwaitingAnswers = false;
+    if (answer->DirectColour && Writer.Depth() != ColourDepth::Direct) {
+      Writer.SetDepth(ColourDepth::Direct);
+      Present(machine.Video);
+    }
     return;
   }
   const MouseReport& mouse = std::get<MouseReport>(event);
@@ -136,8 +157,24 @@ void HostPlatform::Tone(unsigned hz) {
   Sounding = hz != 0;
 }
 
+void HostPlatform::ReadLateAnswers() {
+  const std::uint64_t until = NowMs() + AnswerWaitMs;
+  while (AwaitingAnswers && NowMs() < until) {
+    pollfd in{tty::InputFd(), POLLIN, 0};
+    if (::poll(&in, 1, static_cast<int>(until - NowMs())) <= 0) return;
+    const std::string bytes = tty::ReadAvailable();
+    if (bytes.empty()) return;  // the terminal is gone
+    // Keys typed after the end are no longer wanted either.
+    for (const InputEvent& event : Parser.Feed(bytes, NowMs())) {
+      const auto* answer = std::get_if<TerminalAnswer>(&event);
+      if (answer && answer->What == TerminalAnswer::Kind::Primary) AwaitingAnswers = false;
+    }
+  }
+}
+
 void HostPlatform::Terminate(int status, const std::vector<std::string>& lines,
                              const std::vector<std::string>& errors) {
+  ReadLateAnswers();
   tty::Close();
   HeadlessPlatform::Terminate(status, lines, errors);
 }

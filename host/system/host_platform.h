@@ -36,11 +36,15 @@ class HostPlatform : public HeadlessPlatform {
   void CheckSize();
   // The whole screen again, or the notice when the terminal is too small.
   void Redraw(pc::Machine& machine);
+  // The terminal's answers to the queries about itself that have not come
+  // yet, read before the terminal goes back to the shell.
+  void ReadLateAnswers();
 
   ConsoleShiftKeys ShiftKeys;
   AnsiWriter Writer;
   InputParser Parser;
   bool Colour = true;
+  bool AwaitingAnswers = false;
   bool MouseEnabled = false;
   bool LargeEnough = true;
   bool Sounding = false;

@@ -76,7 +76,10 @@ void LinuxFiles::DiscardAll() {
 }
 
 std::string LinuxFiles::DiskName(const std::string& directory, std::string_view name) const {
-  const std::string exact = Cp437ToUtf8(name);
+  return FoundName(directory, Cp437ToUtf8(name));
+}
+
+std::string LinuxFiles::FoundName(const std::string& directory, const std::string& exact) {
   struct stat status;
   if (lstat(PathOf(directory, exact).c_str(), &status) == 0) return exact;
   DIR* entries = opendir(directory.c_str());
@@ -130,11 +133,25 @@ void LinuxFiles::Forget(OpenFile& file) {
 }
 
 int LinuxFiles::OpenForReading(std::string_view name, pc::FileHandle& handle) {
+  return OpenReading(Root, DiskName(Root, name), handle);
+}
+
+int LinuxFiles::OpenNamedForReading(std::string_view path, pc::FileHandle& handle) {
+  const std::string given(path);
+  const std::size_t slash = given.rfind('/');
+  if (slash == std::string::npos) return OpenReading(Root, FoundName(Root, given), handle);
+  // "/name" is in the root directory, whose path is then "".
+  const std::string folder = given.substr(0, slash);
+  const std::string directory = given.starts_with('/') ? folder : PathOf(Root, folder);
+  return OpenReading(directory, FoundName(directory, given.substr(slash + 1)), handle);
+}
+
+int LinuxFiles::OpenReading(const std::string& directory, const std::string& diskName, pc::FileHandle& handle) {
   OpenFile file;
-  file.Directory = Root;
-  file.Target = DiskName(Root, name);
+  file.Directory = directory;
+  file.Target = diskName;
   // Non-blocking so that a FIFO of that name cannot hang the program.
-  file.Fd = open(PathOf(Root, file.Target).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  file.Fd = open(PathOf(directory, diskName).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (file.Fd < 0) return LastError();
   // A text is a file: a device (/dev/zero), a FIFO or a directory would
   // never end or is no text at all.

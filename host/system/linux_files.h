@@ -26,6 +26,7 @@ class LinuxFiles : public pc::FileSystem {
   LinuxFiles& operator=(const LinuxFiles&) = delete;
 
   int OpenForReading(std::string_view name, pc::FileHandle& handle) override;
+  int OpenNamedForReading(std::string_view path, pc::FileHandle& handle) override;
   int OpenForWriting(std::string_view name, pc::FileHandle& handle) override;
   int Read(pc::FileHandle handle, char* buffer, std::size_t size, std::size_t& count) override;
   int Write(pc::FileHandle handle, std::string_view bytes) override;
@@ -49,6 +50,10 @@ class LinuxFiles : public pc::FileSystem {
   // The entry of directory that stands for name: the UTF-8 of name itself,
   // or the first one equal to it but for the case of its letters.
   std::string DiskName(const std::string& directory, std::string_view name) const;
+  // The same for a name already in the host's bytes.
+  static std::string FoundName(const std::string& directory, const std::string& exact);
+  // A file of directory, which must be a plain file, open for reading.
+  int OpenReading(const std::string& directory, const std::string& diskName, pc::FileHandle& handle);
   int CreateTemporary(OpenFile& file);
   // Removes the hidden files of saves of target whose process is gone
   // (stopped by kill -9, say).

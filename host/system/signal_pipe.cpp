@@ -31,7 +31,7 @@ bool Install(std::initializer_list<int> signals) {
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(signal, &action, nullptr);
+    if (::sigaction(signal, &action, nullptr) != 0) return false;
   }
   return true;
 }

@@ -2,6 +2,8 @@
 #include "host/terminal/ansi_writer.h"
 
 #include <algorithm>
+#include <bitset>
+#include <map>
 
 #include "host/terminal/cp437.h"
 
@@ -9,23 +11,11 @@ namespace host {
 namespace {
 
 using Rendition = AnsiWriter::Rendition;
+using Look = AnsiWriter::Look;
 
 // DOS numbers its colours blue before red, ANSI red before blue.
 constexpr std::array<std::uint8_t, 8> AnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
-
-struct Look {
-  std::uint8_t Char;  // of code page 437
-  Rendition Style;
-};
-
-Look ColourLook(pc::Cell cell) {
-  int foreground = cell.Attr & 0x0F;
-  Rendition style;
-  style.Foreground = foreground < 8 ? 30 + AnsiColour[foreground] : 90 + AnsiColour[foreground - 8];
-  style.Background = 40 + AnsiColour[(cell.Attr >> 4) & 0x07];
-  style.Blink = (cell.Attr & 0x80) != 0;
-  return {cell.Char, style};
-}
+constexpr std::uint8_t FullBlock = 219;
 
 // A monochrome adapter has no colours. Foreground and background both 0
 // show nothing (whatever the bright and blink bits say); foreground 0 on
@@ -42,14 +32,6 @@ Look MonoLook(pc::Cell cell) {
   return {cell.Char, style};
 }
 
-// In a one-byte character set (bytes, else null) a full block is a space
-// in reverse video.
-Look LookOf(pc::Cell cell, bool mono, const std::array<TerminalByte, 256>* bytes) {
-  Look look = mono ? MonoLook(cell) : ColourLook(cell);
-  if (bytes && (*bytes)[look.Char].Reverse) look.Style.Reverse = !look.Style.Reverse;
-  return look;
-}
-
 // A control sequence whose one parameter defaults to 1.
 std::string CsiCount(int count, char final) {
   std::string s = "\x1b[";
@@ -64,19 +46,23 @@ std::string CursorPosition(int column, int row) {
   return s + "H";
 }
 
+// A backspace and a line feed are one byte each: the output is raw, and
+// nothing moves left of the first column or down from the last row, so
+// neither wraps nor scrolls.
 std::string Horizontal(int from, int to) {
   if (to == from) return "";
   if (to == 1) return "\r";
+  if (to == from - 1) return "\b";
   return to > from ? CsiCount(to - from, 'C') : CsiCount(from - to, 'D');
 }
 
 std::string Vertical(int from, int to) {
   if (to == from) return "";
+  if (to == from + 1) return "\n";
   return to > from ? CsiCount(to - from, 'B') : CsiCount(from - to, 'A');
 }
 
-// The shortest movement from a known place; a line feed is safe because
-// nothing moves down from the last row.
+// The shortest movement from a known place.
 std::string Movement(int fromColumn, int fromRow, int column, int row) {
   std::string absolute = CursorPosition(column, row);
   std::string relative = column == 1 && row == fromRow + 1
@@ -85,83 +71,240 @@ std::string Movement(int fromColumn, int fromRow, int column, int row) {
   return relative.size() < absolute.size() ? relative : absolute;
 }
 
-void AddParam(std::string& params, int value) {
+void AddParam(std::string& params, const std::string& value) {
   if (!params.empty()) params += ';';
-  params += std::to_string(value);
+  params += value;
 }
 
-// SGR parameters that change from into to.
-std::string SgrChange(const Rendition& from, const Rendition& to) {
-  std::string params;
-  auto flag = [&params](bool was, bool is, int on, int off) {
-    if (was != is) AddParam(params, is ? on : off);
-  };
-  flag(from.Bold, to.Bold, 1, 22);
-  flag(from.Underline, to.Underline, 4, 24);
-  flag(from.Blink, to.Blink, 5, 25);
-  flag(from.Reverse, to.Reverse, 7, 27);
-  if (from.Foreground != to.Foreground) AddParam(params, to.Foreground);
-  if (from.Background != to.Background) AddParam(params, to.Background);
-  return params;
+// Whether a terminal in rendition current shows a cell meant in wanted:
+// a blank's foreground, brightness and blinking are not seen.
+bool Shows(const Rendition& current, const Rendition& wanted) {
+  if (wanted.Foreground != Rendition::AnyColour) return current == wanted;
+  return current.Background == wanted.Background && current.Underline == wanted.Underline &&
+         current.Reverse == wanted.Reverse;
 }
+
+// The palette's entry for each DOS colour, found once.
+int Nearest256Of(std::int8_t colour) {
+  static const std::array<int, 16> nearest = [] {
+    std::array<int, 16> table{};
+    for (std::size_t c = 0; c < table.size(); ++c) table[c] = Nearest256(VgaPalette[c]);
+    return table;
+  }();
+  return nearest[static_cast<std::size_t>(colour)];
+}
+
+std::size_t Index(int column, int row) { return (row - 1) * pc::ScreenColumns + (column - 1); }
 
 }  // namespace
 
-AnsiWriter::AnsiWriter(Charset charset) : Chars(charset) {
+AnsiWriter::AnsiWriter(Charset charset, TerminalAbilities abilities) : Chars(charset), Abilities(abilities) {
   if (charset != Charset::Utf8) Bytes = ScreenBytes(charset);
+}
+
+void AnsiWriter::SetDepth(ColourDepth depth) {
+  Abilities.Depth = depth;
+  Known = false;
+}
+
+bool AnsiWriter::Blank(std::uint8_t byte) const {
+  if (Chars == Charset::Utf8) return Cp437ToUnicode(byte) == U' ';
+  return Bytes[byte].Byte == ' ' && !Bytes[byte].Graphics && !Bytes[byte].Reverse;
+}
+
+Look AnsiWriter::LookOf(pc::Cell cell) const {
+  Look look;
+  if (Mono) {
+    look = MonoLook(cell);
+  } else {
+    const int foreground = cell.Attr & 0x0F;
+    look.Char = cell.Char;
+    look.Style.Foreground = static_cast<std::int8_t>(foreground);
+    look.Style.Background = static_cast<std::int8_t>((cell.Attr >> 4) & 0x07);
+    look.Style.Blink = (cell.Attr & 0x80) != 0;
+    // Sixteen colours give a bright background only on some terminals.
+    if (cell.Char == FullBlock && (Abilities.Depth != ColourDepth::Ansi16 || foreground < 8))
+      look.Style.Background = look.Style.Foreground;
+  }
+  // In a one-byte character set a full block is a space in reverse video,
+  // unless its background is its colour already.
+  const bool spaceBlock = Chars != Charset::Utf8 && Bytes[look.Char].Reverse;
+  if (spaceBlock && (Mono || look.Style.Background != look.Style.Foreground)) look.Style.Reverse = !look.Style.Reverse;
+  if ((Blank(look.Char) || spaceBlock) && !look.Style.Underline && !look.Style.Reverse) {
+    look.Char = ' ';
+    look.Style.Foreground = Rendition::AnyColour;
+    look.Style.Bold = look.Style.Blink = false;
+  }
+  return look;
 }
 
 std::string AnsiWriter::Update(const pc::VideoMemory& video) {
   std::string out;
   if (video.Mono != Mono) Known = false;
-  bool everything = !Known;
-  if (everything) {
-    // The clear covers what lies beyond 80 x 25 on a larger terminal.
-    out += "\x1b[m\x1b[2J";
+  Mono = video.Mono;
+  // The terminal shows the looks of the cells seen last: only the cells
+  // that changed since need looking at again.
+  Screen wanted = Frame;
+  std::bitset<pc::ScreenLines + 1> changedRows;
+  for (std::size_t i = 0; i < Cells; ++i)
+    if (!Known || video.Cells[i] != LastCells[i]) {
+      wanted[i] = LookOf(video.Cells[i]);
+      changedRows.set(i / pc::ScreenColumns + 1);
+    }
+  LastCells = video.Cells;
+  if (!Known) {
+    out += "\x1b[m";
     Current = Rendition{};
     At.reset();
     BlockCursor.reset();
     CursorVisible.reset();
     InGraphics.reset();
-    Mono = video.Mono;
-  }
-  for (int row = 1; row <= pc::ScreenLines; ++row)
-    for (int column = 1; column <= pc::ScreenColumns; ++column) {
-      std::size_t index = (row - 1) * pc::ScreenColumns + (column - 1);
-      if (everything || Frame[index] != video.Cells[index]) DrawCell(video, column, row, out);
+    Look cleared{' ', Rendition{}};
+    cleared.Style.Foreground = Rendition::AnyColour;
+    if (Abilities.Erase) {
+      // Cleared in the background most blanks have, they need no drawing.
+      std::map<std::int8_t, int> blanks;
+      for (const Look& look : wanted)
+        if (look.Style.Foreground == Rendition::AnyColour) ++blanks[look.Style.Background];
+      auto most = std::max_element(blanks.begin(), blanks.end(),
+                                   [](const auto& a, const auto& b) { return a.second < b.second; });
+      if (most != blanks.end()) cleared.Style.Background = most->first;
+      SetRendition(cleared.Style, out);
     }
-  UpdateCursor(video, out);
-  Frame = video.Cells;
+    // The clear covers what lies beyond 80 x 25 on a larger terminal.
+    out += "\x1b[2J";
+    Frame.fill(cleared);
+  }
+  const std::vector<Run> runs = Runs(wanted, changedRows);
+  const bool oneStyle = std::all_of(runs.begin(), runs.end(), [&](const Run& run) {
+    return wanted[Index(run.Column, run.Row)].Style == wanted[Index(runs.front().Column, runs.front().Row)].Style;
+  });
+  if (oneStyle) {
+    Paint(wanted, runs, false, out);
+    UpdateCursor(wanted, video, out);
+  } else {
+    AnsiWriter byColour = *this;
+    std::string colours = out;
+    byColour.Paint(wanted, runs, true, colours);
+    byColour.UpdateCursor(wanted, video, colours);
+    Paint(wanted, runs, false, out);
+    UpdateCursor(wanted, video, out);
+    if (colours.size() < out.size()) {
+      *this = std::move(byColour);
+      out = std::move(colours);
+    }
+  }
   Known = true;
   return out;
 }
 
-void AnsiWriter::DrawCell(const pc::VideoMemory& video, int column, int row, std::string& out) {
-  Look look = LookOf(video.Get(column, row), Mono, OneByte());
-  MoveTo(video, column, row, out);
-  SetRendition(look.Style, out);
-  AppendGlyph(look.Char, true, out);
-  // With autowrap off the cursor stays on the last column.
-  At->Column = std::min(column + 1, pc::ScreenColumns);
+std::vector<AnsiWriter::Run> AnsiWriter::Runs(const Screen& wanted, const std::bitset<pc::ScreenLines + 1>& rows) const {
+  std::vector<Run> runs;
+  for (int row = 1; row <= pc::ScreenLines; ++row)
+    for (int column = 1; rows.test(static_cast<std::size_t>(row)) && column <= pc::ScreenColumns;) {
+      const Look& look = wanted[Index(column, row)];
+      if (Frame[Index(column, row)] == look) {
+        ++column;
+        continue;
+      }
+      // The cells that look alike from here, up to the last that changed.
+      int last = column, end = column;
+      for (; end <= pc::ScreenColumns && wanted[Index(end, row)] == look; ++end)
+        if (Frame[Index(end, row)] != look) last = end;
+      runs.push_back({column, row, last - column + 1, end > pc::ScreenColumns});
+      column = last + 1;
+    }
+  return runs;
 }
 
-void AnsiWriter::MoveTo(const pc::VideoMemory& video, int column, int row, std::string& out) {
+void AnsiWriter::Paint(const Screen& wanted, std::vector<Run> runs, bool byColour, std::string& out) {
+  if (byColour) {
+    // Each rendition's runs where its first run stood; a screen has few.
+    // Blanks go with the first rendition that shows them.
+    std::vector<Rendition> styles;
+    std::vector<std::vector<Run>> groups;
+    for (const Run& run : runs) {
+      const Rendition& style = wanted[Index(run.Column, run.Row)].Style;
+      auto at = std::find(styles.begin(), styles.end(), style);
+      if (at == styles.end()) at = std::find_if(styles.begin(), styles.end(), [&style](const Rendition& shown) {
+                                  return Shows(shown, style) || Shows(style, shown);
+                                });
+      if (at == styles.end()) {
+        styles.push_back(style);
+        groups.push_back({run});
+        continue;
+      }
+      if (at->Foreground == Rendition::AnyColour) *at = style;
+      groups[static_cast<std::size_t>(at - styles.begin())].push_back(run);
+    }
+    runs.clear();
+    for (const std::vector<Run>& group : groups) runs.insert(runs.end(), group.begin(), group.end());
+  }
+  for (Run run : runs) {
+    // Cells written again on the way to an earlier run need no more.
+    while (run.Count > 0 && Frame[Index(run.Column, run.Row)] == wanted[Index(run.Column, run.Row)]) {
+      ++run.Column;
+      --run.Count;
+    }
+    while (run.Count > 0 && Frame[Index(run.Column + run.Count - 1, run.Row)] ==
+                                wanted[Index(run.Column + run.Count - 1, run.Row)])
+      --run.Count;
+    if (run.Count > 0) DrawRun(wanted, run.Column, run.Row, run.Count, run.ToRowEnd, out);
+  }
+}
+
+void AnsiWriter::DrawRun(const Screen& wanted, int column, int row, int count, bool toRowEnd, std::string& out) {
+  const Look& look = wanted[Index(column, row)];
+  MoveTo(wanted, column, row, out);
+  SetRendition(look.Style, out);
+  for (int c = column; c < column + count; ++c) Frame[Index(c, row)] = look;
+  if (Abilities.Erase && look.Style.Foreground == Rendition::AnyColour) {
+    // Erasing leaves the cursor where it is.
+    if (toRowEnd && count > 3) {
+      out += "\x1b[K";
+      return;
+    }
+    const std::string erase = CsiCount(count, 'X');
+    if (erase.size() + Horizontal(column, column + count).size() < static_cast<std::size_t>(count)) {
+      out += erase;
+      return;
+    }
+  }
+  std::string glyph;
+  AppendGlyph(look.Char, true, glyph);
+  out += glyph;
+  if (count > 1) {
+    const std::string repeat = CsiCount(count - 1, 'b');
+    if (Abilities.Repeat && repeat.size() < glyph.size() * static_cast<std::size_t>(count - 1)) {
+      out += repeat;
+    } else {
+      for (int i = 1; i < count; ++i) AppendGlyph(look.Char, true, out);
+    }
+  }
+  // With autowrap off the cursor stays on the last column.
+  At->Column = std::min(column + count, pc::ScreenColumns);
+}
+
+void AnsiWriter::MoveTo(const Screen& wanted, int column, int row, std::string& out) {
   if (At && At->Column == column && At->Row == row) return;
   std::string move = At ? Movement(At->Column, At->Row, column, row) : CursorPosition(column, row);
-  if (auto again = Rewrite(video, column, row, move.size())) move = *again;
+  if (auto again = Rewrite(wanted, column, row, move.size())) {
+    move = *again;
+    for (int c = At->Column; c < column; ++c) Frame[Index(c, row)] = wanted[Index(c, row)];
+  }
   out += move;
   At = Position{column, row};
 }
 
-std::optional<std::string> AnsiWriter::Rewrite(const pc::VideoMemory& video, int column, int row,
-                                               std::size_t limit) {
+std::optional<std::string> AnsiWriter::Rewrite(const Screen& wanted, int column, int row, std::size_t limit) {
   if (!At || At->Row != row || At->Column >= column) return std::nullopt;
-  // Every cell before the one being drawn is already what video holds, so
-  // writing it again changes nothing on the screen.
+  // Every cell before the one being drawn already shows what it should,
+  // so writing it again changes nothing on the screen.
   std::string bytes;
   for (int c = At->Column; c < column; ++c) {
-    Look look = LookOf(video.Get(c, row), Mono, OneByte());
-    if (look.Style != Current || !AppendGlyph(look.Char, false, bytes) || bytes.size() >= limit) return std::nullopt;
+    const Look& look = wanted[Index(c, row)];
+    if (!Shows(Current, look.Style) || !AppendGlyph(look.Char, false, bytes) || bytes.size() >= limit)
+      return std::nullopt;
   }
   return bytes;
 }
@@ -181,16 +324,65 @@ bool AnsiWriter::AppendGlyph(std::uint8_t byte, bool maySwitch, std::string& out
   return true;
 }
 
-void AnsiWriter::SetRendition(const Rendition& wanted, std::string& out) {
-  if (wanted == Current) return;
-  std::string change = SgrChange(Current, wanted);
-  std::string fresh = SgrChange(Rendition{}, wanted);
-  std::string reset = fresh.empty() ? "" : "0;" + fresh;
-  out += "\x1b[" + (reset.size() < change.size() ? reset : change) + "m";
-  Current = wanted;
+std::string AnsiWriter::ColourParam(std::int8_t colour, bool background) const {
+  if (colour < 0) return background ? "49" : "39";
+  switch (Abilities.Depth) {
+    case ColourDepth::Ansi16:
+      if (colour < 8) return std::to_string((background ? 40 : 30) + AnsiColour[colour]);
+      return std::to_string((background ? 100 : 90) + AnsiColour[colour - 8]);
+    case ColourDepth::Palette256:
+      return (background ? "48;5;" : "38;5;") + std::to_string(Nearest256Of(colour));
+    case ColourDepth::Direct: break;
+  }
+  // The 256-colour palette's cube holds black and white exactly, in fewer
+  // digits.
+  const Rgb rgb = VgaPalette[colour];
+  if (Palette256Colour(Nearest256Of(colour)) == rgb)
+    return (background ? "48;5;" : "38;5;") + std::to_string(Nearest256Of(colour));
+  return (background ? "48;2;" : "38;2;") + std::to_string(rgb.Red) + ";" + std::to_string(rgb.Green) + ";" +
+         std::to_string(rgb.Blue);
 }
 
-void AnsiWriter::UpdateCursor(const pc::VideoMemory& video, std::string& out) {
+// SGR parameters that change from into to.
+std::string AnsiWriter::SgrChange(const Rendition& from, const Rendition& to) const {
+  std::string params;
+  auto flag = [&params](bool was, bool is, int on, int off) {
+    if (was != is) AddParam(params, std::to_string(is ? on : off));
+  };
+  flag(from.Bold, to.Bold, 1, 22);
+  flag(from.Underline, to.Underline, 4, 24);
+  flag(from.Blink, to.Blink, 5, 25);
+  flag(from.Reverse, to.Reverse, 7, 27);
+  if (from.Foreground != to.Foreground) AddParam(params, ColourParam(to.Foreground, false));
+  if (from.Background != to.Background) AddParam(params, ColourParam(to.Background, true));
+  return params;
+}
+
+void AnsiWriter::SetRendition(const Rendition& wanted, std::string& out) {
+  if (Shows(Current, wanted)) return;
+  Rendition target = wanted;
+  if (target.Foreground == Rendition::AnyColour) {
+    // What a blank does not show stays as it is, or goes with a reset.
+    target.Foreground = Current.Foreground;
+    target.Bold = Current.Bold;
+    target.Blink = Current.Blink;
+  }
+  Rendition plain = target;
+  plain.Foreground = wanted.Foreground == Rendition::AnyColour ? Rendition::TerminalColour : target.Foreground;
+  if (wanted.Foreground == Rendition::AnyColour) plain.Bold = plain.Blink = false;
+  const std::string change = SgrChange(Current, target);
+  const std::string fresh = SgrChange(Rendition{}, plain);
+  const std::string reset = fresh.empty() ? "" : "0;" + fresh;
+  if (reset.size() < change.size()) {
+    out += "\x1b[" + reset + "m";
+    Current = plain;
+  } else {
+    out += "\x1b[" + change + "m";
+    Current = target;
+  }
+}
+
+void AnsiWriter::UpdateCursor(const Screen& wanted, const pc::VideoMemory& video, std::string& out) {
   const pc::CursorState& cursor = video.Cursor;
   // As on a VGA, a start line below the end line shows no cursor.
   if (cursor.Top > cursor.Bottom) {
@@ -198,7 +390,7 @@ void AnsiWriter::UpdateCursor(const pc::VideoMemory& video, std::string& out) {
     CursorVisible = false;
     return;
   }
-  MoveTo(video, cursor.Column, cursor.Row, out);
+  MoveTo(wanted, cursor.Column, cursor.Row, out);
   // The normal cursor is two scan lines high (6-7, or 12-13 on a mono
   // adapter), the insert cursor four or more (4-7, 8-13).
   bool block = cursor.Bottom - cursor.Top >= 3;

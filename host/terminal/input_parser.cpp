@@ -241,7 +241,7 @@ struct Typed {
 
 struct InputParser::Step {
   std::size_t Used = 0;  // 0: the input begins something not complete yet
-  std::variant<std::monostate, pc::Keystroke, Special, MouseReport, PasteMark, Typed> What{};
+  std::variant<std::monostate, pc::Keystroke, Special, MouseReport, PasteMark, Typed, TerminalAnswer> What{};
   Skip Rest = Skip::None;  // what goes on after these bytes and is skipped
 };
 
@@ -320,7 +320,17 @@ InputParser::Step InputParser::ParseString(std::string_view input, bool flush) {
   if (input.size() == 2 && flush) return Step{2, *AltKey(static_cast<std::uint8_t>(input[1]))};
   const bool belEnds = input[1] == ']';
   const std::size_t end = StringEnd(input, 2, belEnds, flush);
-  if (end != std::string_view::npos) return Step{end};
+  if (end != std::string_view::npos) {
+    Step step{end};
+    // XTVERSION's answer: DCS > | name and version ST.
+    const std::string_view text = input.substr(2, end - 2);
+    if (input[1] == 'P' && text.starts_with(">|") && text.ends_with("\x1b\\")) {
+      const std::string_view version = text.substr(2, text.size() - 4);
+      step.What = TerminalAnswer{TerminalAnswer::Kind::Version,
+                                 ShowsDirectColour(TerminalAnswer::Kind::Version, version)};
+    }
+    return step;
+  }
   if (input.size() <= MaxString) return Step{0};
   const std::size_t kept = input.back() == '\x1b' ? 1 : 0;
   return Step{input.size() - kept, {}, belEnds ? Skip::OscString : Skip::String};
@@ -403,7 +413,12 @@ InputParser::Step InputParser::CsiKey(std::string_view params, char final, std::
     }
     return step;
   }
-  // Other private parameters only come in answers to queries never sent.
+  // The device attributes asked for; other private parameters only come in
+  // answers to queries never sent.
+  if (final == 'c' && (params.starts_with('>') || params.starts_with('?'))) {
+    const auto kind = params[0] == '>' ? TerminalAnswer::Kind::Secondary : TerminalAnswer::Kind::Primary;
+    step.What = TerminalAnswer{kind, ShowsDirectColour(kind, params)};
+  }
   if (params.find_first_of("<=>?") != std::string_view::npos) return step;
   std::vector<int> n = Numbers(params);
   if (auto key = LetterKey(final)) {
@@ -500,6 +515,8 @@ void InputParser::Take(const Step& step, bool escaped, std::vector<InputEvent>& 
   } else if (auto* report = std::get_if<MouseReport>(&step.What)) {
     if (report->What == MouseReport::Action::Press) LastPressed = report->Button;
     events.push_back(*report);
+  } else if (auto* answer = std::get_if<TerminalAnswer>(&step.What)) {
+    events.push_back(*answer);
   }
 }
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "host/terminal/charset.h"
+#include "host/terminal/colours.h"
 #include "pc/keyboard.h"
 #include "pc/mouse_driver.h"
 
@@ -44,7 +45,9 @@ struct Untypable {
   friend bool operator==(const Untypable&, const Untypable&) = default;
 };
 
-using InputEvent = std::variant<pc::Keystroke, MouseReport, Untypable>;
+// A terminal's answers about itself (XTVERSION's DCS > | string, the
+// device attributes) are no keys: they come out as TerminalAnswer.
+using InputEvent = std::variant<pc::Keystroke, MouseReport, Untypable, TerminalAnswer>;
 
 // The modifier keys held down now, where the terminal can tell: the Linux
 // console sends the same bytes for End and Ctrl-End, for the arrows with

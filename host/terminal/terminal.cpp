@@ -19,6 +19,8 @@
 #include "host/system/clock.h"
 #include "host/terminal/cp437.h"
 #include "host/terminal/terminfo.h"
+#include "host/system/error_words.h"
+#include "host/system/fatal_signals.h"
 #include "host/system/write_all.h"
 
 namespace host {
@@ -52,11 +54,7 @@ void Restore(bool forGood) {
   ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &SavedTermios);
 }
 
-void OnFatalSignal(int signal) {
-  Restore(true);
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
-}
+void RestoreForGood() { Restore(true); }
 
 void (*FatalEndHandler)() = nullptr;
 
@@ -76,23 +74,10 @@ void (*FatalEndHandler)() = nullptr;
   std::abort();
 }
 
-// The fatal handlers run on a stack of their own, so that a stack overflow
-// still gives the terminal back.
-alignas(16) char HandlerStack[64 * 1024];
-
-void InstallFatalHandlers() {
-  stack_t stack{};
-  stack.ss_sp = HandlerStack;
-  stack.ss_size = sizeof HandlerStack;
-  ::sigaltstack(&stack, nullptr);
-  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-    struct sigaction action {};
-    action.sa_handler = OnFatalSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND | SA_ONSTACK;
-    ::sigaction(signal, &action, nullptr);
-  }
+bool InstallFatalHandlers() {
+  if (!UndoOnFatalSignal(RestoreForGood)) return false;
   std::set_terminate(OnTerminate);
+  return true;
 }
 
 void ApplyModes(bool mouse) {
@@ -144,17 +129,20 @@ namespace tty {
 bool Open(bool mouse, std::string& error) {
   if (!FullScreen(error)) return false;
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
-    error = "QUENDAR fonctionne dans un terminal : l'entr\xC3\xA9" "e et la sortie standard doivent en \xC3\xAAtre un.";
+    error = "QUENDAR a besoin d'un terminal : son entr\xC3\xA9" "e et sa sortie standard doivent y \xC3\xAAtre reli\xC3\xA9" "es.";
     return false;
   }
   if (::tcgetattr(STDIN_FILENO, &SavedTermios) != 0) {
-    error = std::string("impossible de lire les r\xC3\xA9glages du terminal : ") + std::strerror(errno);
+    error = "impossible de lire les r\xC3\xA9glages du terminal : " + ErrorWords(errno);
     return false;
   }
   std::string restore = mouse ? std::string(LeaveMouse) + LeaveModes : LeaveModes;
   RestoreLength = restore.copy(RestoreSequence, sizeof RestoreSequence - 1);
   MouseWanted = mouse;
-  InstallFatalHandlers();
+  if (!InstallFatalHandlers()) {
+    error = "impossible d'intercepter les signaux : " + ErrorWords(errno);
+    return false;
+  }
   Taken = 1;
   KeptOpen = true;
   ApplyModes(mouse);

@@ -9,4 +9,14 @@ namespace host {
 // cup); none when the database does not know the type.
 std::optional<bool> AddressesCursor(const char* term);
 
+// What the writer may use of a terminal of a type.
+struct TerminfoFacts {
+  int Colours = 8;      // colors
+  bool Rgb = false;     // RGB or Tc: direct colour
+  bool Erase = false;   // ech and el, with bce: blanks erased in the colour set
+  bool Repeat = false;  // rep
+};
+// None when the database does not know the type.
+std::optional<TerminfoFacts> DescribeTerminal(const char* term);
+
 }  // namespace host

@@ -22,12 +22,13 @@ std::string Shown(const std::vector<std::string_view>& arguments) {
 }
 
 app::SendOptions Sending(std::string file, int port, int speed = 1200, int lines = 0, int wait = 60) {
-  return {std::move(file), port, speed, lines, wait};
+  return {std::move(file), port, speed, lines, wait, {}};
 }
 
 using enum app::CommandKind;
 
 TEST(CommandLine, ArgumentsGiveTheirCommandOrOneLineOfError) {
+  const std::string twoActions = " ne vont pas ensemble : une seule action à la fois";
   const std::vector<Case> cases = {
       {{}, Screen, ""},
       {{"-h"}, Help, ""},
@@ -39,25 +40,57 @@ TEST(CommandLine, ArgumentsGiveTheirCommandOrOneLineOfError) {
       {{"--send", "ESSAI.ZRT", "--port", "2"}, Send, "", Sending("ESSAI.ZRT", 2)},
       {{"--port=4", "--send=a b.zrt", "--speed", "4800", "--lines", "600", "--wait", "1"},
        Send, "", Sending("a b.zrt", 4, 4800, 600, 1)},
-      // A value is taken as it stands, even one that looks like an option.
+      // A file is any path, passed on as it stands.
+      {{"--send", "../textes/été 1", "--port", "1"}, Send, "", Sending("../textes/été 1", 1)},
+      {{"--send=/tmp/journal-2024.zrt", "--port=1"}, Send, "", Sending("/tmp/journal-2024.zrt", 1)},
+      // Any beginning that names one option alone; an exact name wins over
+      // the longer names it begins.
+      {{"--vers"}, Version, ""},
+      {{"--h"}, Help, ""},
+      {{"--se=A", "--port", "3", "--sp=4800", "--li", "20", "--wa", "9"}, Send, "", Sending("A", 3, 4800, 20, 9)},
+      {{"--por", "1"}, Wrong, "l'abréviation --por est ambiguë : --port ou --ports ?"},
+      {{"--p"}, Wrong, "l'abréviation --p est ambiguë : --port, --ports ou --preview ?"},
+      {{"--w", "9"}, Wrong, "l'abréviation --w est ambiguë : --wait ou --wire ?"},
+      {{"--send", "A", "--port", "1", "--s", "4800"}, Wrong, "l'abréviation --s est ambiguë : --send ou --speed ?"},
+      {{"--versions"}, Wrong, "option inconnue : --versions"},
+      // A value is taken as it stands, even one that looks like an option;
+      // "=" gives it whole, further "=" and all.
       {{"--send", "--port", "--port", "1"}, Send, "", Sending("--port", 1)},
+      {{"--send=-x=y.zrt", "--port=1"}, Send, "", Sending("-x=y.zrt", 1)},
+      {{"--send", "--", "--port", "1"}, Send, "", Sending("--", 1)},
+      // The last of an option given twice counts.
       {{"--send", "A.ZRT", "--port", "1", "--port", "3"}, Send, "", Sending("A.ZRT", 3)},
-      {{"--help", "--ports"}, Wrong, "une seule action à la fois : --help, --version, --ports ou --send"},
-      {{"--send", "A.ZRT", "--port", "1", "-V"}, Wrong,
-       "une seule action à la fois : --help, --version, --ports ou --send"},
+      {{"--send", "A.ZRT", "--port", "1", "--send", "B.ZRT"}, Send, "", Sending("B.ZRT", 1)},
+      {{"--lines", "5", "--lines=9", "--port", "2", "--send", "A"}, Send, "", Sending("A", 2, 1200, 9)},
+      // Two actions, however they are written.
+      {{"--help", "--ports"}, Wrong, "--help et --ports" + twoActions},
+      {{"--send", "A.ZRT", "--port", "1", "-V"}, Wrong, "--send et --version" + twoActions},
+      {{"-hV"}, Wrong, "--help et --version" + twoActions},
+      {{"--vers", "--send", "A"}, Wrong, "--version et --send" + twoActions},
+      // "--" ends the options: what follows is an argument, which nothing takes.
+      {{"--ports", "--"}, Ports, ""},
+      {{"--", "--ports"}, Wrong, "argument inattendu : « --ports »"},
+      {{"--send", "A", "--", "--port", "1"}, Wrong, "argument inattendu : « --port »"},
       {{"ESSAI.ZRT"}, Wrong, "argument inattendu : « ESSAI.ZRT »"},
+      {{"-"}, Wrong, "argument inattendu : « - »"},
       {{"/dev/ttyUSB0"}, Wrong, "argument inattendu : « /dev/ttyUSB0 »"},
       {{"-x"}, Wrong, "option inconnue : -x"},
+      {{"-hx"}, Wrong, "option inconnue : -x"},
       {{"--helpme"}, Wrong, "option inconnue : --helpme"},
-      {{"-hV"}, Wrong, "option inconnue : -hV"},
+      {{"--=x"}, Wrong, "option inconnue : --=x"},
       {{"--version=2"}, Wrong, "l'option --version ne prend pas de valeur"},
+      {{"--vers=2"}, Wrong, "l'option --version ne prend pas de valeur"},
       {{"--send"}, Wrong, "l'option --send demande une valeur"},
       {{"--send", "A.ZRT", "--port"}, Wrong, "l'option --port demande une valeur"},
+      {{"--send", "A.ZRT", "--wa"}, Wrong, "l'option --wait demande une valeur"},
+      {{"--send=", "--port", "1"}, Wrong, "--send attend un nom de fichier"},
+      {{"--send", "", "--port", "1"}, Wrong, "--send attend un nom de fichier"},
       {{"--send", "A.ZRT"}, Wrong, "--send demande aussi --port N"},
       {{"--port", "1"}, Wrong, "--port ne va qu'avec --send"},
       {{"--ports", "--wait", "5", "--lines", "3"}, Wrong, "--wait ne va qu'avec --send"},
       {{"--send", "A.ZRT", "--port", "0"}, Wrong, "--port attend un numéro de port de 1 à 4, pas « 0 »"},
       {{"--send", "A.ZRT", "--port", "5"}, Wrong, "--port attend un numéro de port de 1 à 4, pas « 5 »"},
+      {{"--send", "A.ZRT", "--port", "5", "--port", "6"}, Wrong, "--port attend un numéro de port de 1 à 4, pas « 5 »"},
       {{"--send", "A.ZRT", "--port", "1x"}, Wrong, "--port attend un numéro de port de 1 à 4, pas « 1x »"},
       {{"--send", "A.ZRT", "--port", " 1"}, Wrong, "--port attend un numéro de port de 1 à 4, pas «  1 »"},
       {{"--send", "A.ZRT", "--port="}, Wrong, "--port attend un numéro de port de 1 à 4, pas «  »"},
@@ -71,6 +104,8 @@ TEST(CommandLine, ArgumentsGiveTheirCommandOrOneLineOfError) {
        "--wait attend un nombre de secondes de 1 à 86400, pas « 0 »"},
       {{"--send", "A.ZRT", "--port", "1", "--wait", "99999999999"}, Wrong,
        "--wait attend un nombre de secondes de 1 à 86400, pas « 99999999999 »"},
+      // The first fault met is the one told.
+      {{"--send", "A", "--port", "7", "--bogus"}, Wrong, "--port attend un numéro de port de 1 à 4, pas « 7 »"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Shown(c.Arguments));
@@ -86,8 +121,41 @@ TEST(CommandLine, ArgumentsGiveTheirCommandOrOneLineOfError) {
   }
 }
 
+// The actions that read a text without sending it take --lines as --send
+// does, and nothing that only a sending takes.
+TEST(CommandLine, WireAndPreviewTakeAFileAndLines) {
+  struct StreamCase {
+    std::vector<std::string_view> Arguments;
+    app::CommandKind Kind;
+    std::string File;
+    int Lines;
+  };
+  const std::vector<StreamCase> cases = {
+      {{"--wire", "T.ZRT"}, Wire, "T.ZRT", 0},
+      {{"--lines=45", "--pre", "--x.ZRT"}, Preview, "--x.ZRT", 45},
+      {{"--wire", "T.ZRT", "--port", "1"}, Wrong, "", 0},
+      {{"--preview", "T.ZRT", "--log", "l"}, Wrong, "", 0},
+      {{"--wire", "T.ZRT", "--preview", "T.ZRT"}, Wrong, "", 0},
+  };
+  for (const StreamCase& c : cases) {
+    SCOPED_TRACE(Shown(c.Arguments));
+    const app::Command command = app::ParseCommandLine(c.Arguments);
+    EXPECT_EQ(command.Kind, c.Kind) << command.Error;
+    if (c.Kind == Wrong) continue;
+    EXPECT_EQ(command.Stream.File, c.File);
+    EXPECT_EQ(command.Stream.Lines, c.Lines);
+  }
+  EXPECT_EQ(app::ParseCommandLine(std::vector<std::string_view>{"--wire", "T", "--port", "1"}).Error,
+            "--port ne va qu'avec --send");
+  EXPECT_EQ(app::ParseCommandLine(std::vector<std::string_view>{"--lines", "3"}).Error,
+            "--lines ne va qu'avec --send, --wire ou --preview");
+  const std::vector<std::string_view> logged = {"--send", "T.ZRT", "--port", "1", "--log=/tmp/un journal"};
+  EXPECT_EQ(app::ParseCommandLine(logged).Send.LogFile, "/tmp/un journal");
+}
+
 TEST(CommandLine, PortLinesSayWhyAPortDoesNotOpen) {
-  EXPECT_EQ(app::PortLine(1, "/dev/pts/3", true, ""), "COM1  /dev/pts/3        s'ouvre\n");
+  EXPECT_EQ(app::PortLine(1, "/dev/ttyUSB0", true, ""), "COM1  /dev/ttyUSB0      s'ouvre\n");
+  EXPECT_EQ(app::PortLine(1, "/dev/pts/3", true, "pseudo-terminal"), "COM1  /dev/pts/3        s'ouvre (pseudo-terminal)\n");
   EXPECT_EQ(app::PortLine(2, "/dev/ttyS1", false, "/dev/ttyS1 : Permission non accordée"),
             "COM2  /dev/ttyS1        ne s'ouvre pas : Permission non accordée\n");
   // A wiring longer than its column still leaves a space; a reason that
@@ -101,8 +169,9 @@ TEST(CommandLine, PortLinesSayWhyAPortDoesNotOpen) {
 }
 
 TEST(CommandLine, VersionLineNamesTheCheckoutWhenThereIsOne) {
-  EXPECT_EQ(app::VersionLine("0.1.0", ""), "quendar 0.1.0\n");
-  EXPECT_EQ(app::VersionLine("0.1.0", "v0.1.0-3-gabc1234"), "quendar 0.1.0 (v0.1.0-3-gabc1234)\n");
+  EXPECT_EQ(app::VersionLine("quendar", "0.1.0", ""), "quendar 0.1.0\n");
+  EXPECT_EQ(app::VersionLine("quendar-server", "0.1.0", "v0.1.0-3-gabc1234"),
+            "quendar-server 0.1.0 (v0.1.0-3-gabc1234)\n");
 }
 
 }  // namespace

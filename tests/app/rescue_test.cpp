@@ -132,8 +132,8 @@ TEST_F(Rescue, WhenEveryWriteFailsEachDirectorySaysItsFirstReasonAndNoFileIsLeft
   document::TextLines[1] = "typed";
   Disk().Faults.CreateFault = {1, 5, 10};
   Disk().Faults.WriteFault = {1, 101, 10};
-  EXPECT_EQ(End(true), std::vector<std::string>{"quendar : le texte non sauvegard\x82 est perdu : Erreur E/S #5 dans le "
-                                                "r\x82pertoire courant, Erreur E/S #101 dans " + Disk().Home.Path + "/."});
+  EXPECT_EQ(End(true), std::vector<std::string>{"quendar : le texte non sauvegard\x82 est perdu : acc\x8As refus\x82 dans le "
+                                                "r\x82pertoire courant, disque plein dans " + Disk().Home.Path + "/."});
   EXPECT_TRUE(Disk().Names().empty());
   EXPECT_TRUE(std::filesystem::is_empty(Disk().Home.Path));
 }
@@ -186,6 +186,56 @@ TEST_F(Rescue, TheLineBeingTypedIsKeptToo) {
   } catch (const test::ProgramEnded&) {
   }
   EXPECT_EQ(Disk().Get("SECOURS.ZRT"), "2\r\n25\r\n25\r\n4\r\n\r\nab\r\n\r\n\r\n");
+}
+
+// QUITTER, whatever the answer but N, never throws away what was typed:
+// the whole program run from its menu, the text made in its dialogs.
+TEST(QuitRescue, AChangedTextIsWrittenAndNamedOnlyWhenItWasNotKept) {
+  const std::vector<pc::Keystroke> define = {k::Left, k::Left, k::Enter, test::Key('o'), test::Key('2'), k::Enter,
+                                             k::Enter, k::Enter};
+  const std::vector<pc::Keystroke> typeLine = {k::Enter, test::Key('a'), test::Key('b'), k::CtrlEnd};
+  // From SAISIE, highlighted after DEFINIR or a load.
+  const std::vector<pc::Keystroke> save = {k::Right, k::Right, k::Right, k::Enter, test::Key('T'), k::Enter,
+                                           test::Key('2'), k::Enter};
+  const std::vector<pc::Keystroke> load = {k::Enter, test::Key('o'), test::Key('T'), k::Enter};
+  const std::vector<pc::Keystroke> quitFromSave = {k::Right, k::Enter, k::Esc};
+  const std::vector<pc::Keystroke> quitFromEdit = {k::Right, k::Right, k::Right, k::Right, k::Enter, k::Esc};
+  struct Case {
+    const char* Name;
+    std::vector<std::vector<pc::Keystroke>> Steps;
+    const char* Rescued;  // the first line, or nullptr: no rescue
+  };
+  const Case cases[] = {
+      {"changed", {define, typeLine, quitFromEdit}, "ab"},
+      {"saved", {define, typeLine, save, quitFromSave}, nullptr},
+      {"changed after the save", {define, typeLine, save, {k::Left, k::Left, k::Left}, typeLine, quitFromEdit}, "abab"},
+      {"loaded", {define, typeLine, save, {k::Left, k::Left}, load, quitFromEdit}, nullptr},
+      {"empty", {define, quitFromEdit}, nullptr},
+      {"never defined", {{k::Right, k::Right, k::Right, k::Enter, test::Key('o')}}, nullptr},
+  };
+  for (const Case& c : cases) {
+    test::TestMachine m;
+    for (const auto& step : c.Steps)
+      for (const pc::Keystroke& key : step) m.Platform.Script.push_back(key);
+    std::vector<std::string> errors = {"did not end"};
+    try {
+      app::RunProgram();
+    } catch (const test::ProgramEnded& end) {
+      EXPECT_EQ(end.Status, 0) << c.Name;
+      EXPECT_EQ(end.Lines.front(), "Au revoir !  A bient\x93t !") << c.Name;
+      errors = end.Errors;
+    } catch (const test::ScriptEnded&) {
+    }
+    test::TestDisk& disk = m.Platform.Disk();
+    if (c.Rescued) {
+      EXPECT_EQ(errors, std::vector<std::string>{"quendar : le texte non sauvegard\x82 a \x82t\x82 \x82"
+                                                 "crit dans SECOURS.ZRT."}) << c.Name;
+      EXPECT_EQ(disk.Get("SECOURS.ZRT"), "2\r\n25\r\n25\r\n2\r\n" + std::string(c.Rescued) + "\r\n\r\n") << c.Name;
+    } else {
+      EXPECT_TRUE(errors.empty()) << c.Name;
+      EXPECT_FALSE(disk.Has("SECOURS.ZRT")) << c.Name;
+    }
+  }
 }
 
 }  // namespace

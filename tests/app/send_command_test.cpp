@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "document/file_dialogs.h"
 #include "document/text_store.h"
+#include "pc/file_system.h"
 #include "serial/irq_slot.h"
 #include "serial/serial_fixture.h"
 #include "serial/transmit_dialog.h"
@@ -64,9 +68,18 @@ TEST_F(SendCommand, SendsWhatTheDialogSendsAtTheSamePace) {
   const std::string sent = Peers[0].Heard;
   const std::vector<std::uint64_t> pacing = Pacing();
   ExpectPortClosed();
-  std::string progress;
-  for (int i = 1; i <= 60; ++i) progress += std::to_string(i) + "\n";
-  EXPECT_EQ(t.Platform.StandardError, progress) << "a line number a line, whole pages";
+  // A line a line with the time since the sending began, whole pages, then
+  // the line of the log.
+  std::istringstream shown(t.Platform.StandardError);
+  std::string line;
+  for (int i = 1; i <= 60 && std::getline(shown, line); ++i) {
+    EXPECT_TRUE(line.starts_with("ligne " + std::to_string(i) + "/60 \x85 ")) << line;
+    EXPECT_TRUE(line.ends_with(" s")) << line;
+  }
+  std::getline(shown, line);
+  EXPECT_EQ(line, t.Platform.LogLines.at(0).substr(0, t.Platform.LogLines[0].size() - 1));
+  EXPECT_TRUE(line.ends_with("\tenvoy\xC3\xA9")) << line;
+  EXPECT_EQ(t.Platform.LogLines.size(), 1u);
   EXPECT_NE(sent.find("\x19\x42\x65t\x19\x42\x65 \x19\x4B\x63\x61 3\r\n"), std::string::npos);
 
   // The same file through CHARGER and TRANSMISSION.
@@ -111,12 +124,22 @@ TEST_P(SendCommandFailures, EachFailureHasItsStatusAndItsWords) {
   const FailureCase& c = GetParam();
   const std::string name = c.Name;
   app::SendOptions options = Options();
-  t.Platform.Disk().Put("GRAND.ZRT", "21\r\n");
-  if (name == "MissingFile") options.File = "AUTRE.ZRT";
+  test::TestDisk& disk = t.Platform.Disk();
+  disk.Put("GRAND.ZRT", "21\r\n");
+  disk.Put("VIDE.ZRT", "");
+  disk.Put("MOTS.ZRT", "vingt\r\n");
+  std::string linux = EssaiFile();
+  std::erase(linux, '\r');
+  disk.Put("LINUX.ZRT", linux);
+  std::filesystem::create_directory(disk.Directory.Path + "/DOSSIER.ZRT");
+  if (name == "MissingFile") options.File = "autre";
+  if (name == "MissingFolder") options.File = "textes/ESSAI.ZRT";
+  if (name == "AFolder") options.File = "DOSSIER";
   if (name == "TooManyLinesAPage") options.File = "GRAND";
-  if (name == "LongName") options.File = "un-nom-long.zrt";
-  if (name == "BadPort") options.Port = 5;
-  if (name == "BadLines") options.Lines = 601;
+  if (name == "NoText") options.File = "VIDE.ZRT";
+  if (name == "BadNumber") options.File = "MOTS.ZRT";
+  if (name == "LoneLineFeeds") options.File = "LINUX.ZRT";
+  if (name == "ReadFails") disk.Faults.ReadFault = {1, pc::DosGeneralFailure};
   if (name == "PortAbsent") Peers[1].Refuse = true, options.Port = 2;
   if (name == "NoGoAhead") options.WaitSeconds = 2;
   if (name == "LineLost") {
@@ -129,8 +152,14 @@ TEST_P(SendCommandFailures, EachFailureHasItsStatusAndItsWords) {
   }
   const std::uint64_t start = t.Platform.Clock;
   EXPECT_EQ(app::RunSend(options), c.Status);
-  EXPECT_EQ(t.Platform.StandardError.substr(t.Platform.StandardError.rfind("quendar : ")), "quendar : " + c.Said + "\n");
+  // A sending that began ends with its line of the log, after the message.
+  const std::string logged = t.Platform.LogLines.empty() ? "" : t.Platform.LogLines[0];
+  EXPECT_TRUE(t.Platform.StandardError.ends_with("quendar : " + c.Said + "\n" + logged)) << t.Platform.StandardError;
+  EXPECT_EQ(t.Platform.LogLines.size(), c.Status == app::SendFileRefused || c.Status == app::SendUsage ? 0u : 1u);
   ExpectPortClosed();
+  if (c.Status == app::SendFileRefused) {
+    EXPECT_EQ(Peers[0].Connections, 0) << "a refused file sends nothing, not even blank lines";
+  }
   if (name == "NoGoAhead") {
     EXPECT_EQ(t.Platform.Clock - start, 2000u) << "the wait given, no more";
     EXPECT_EQ(Peers[0].Connections, 1);
@@ -140,18 +169,64 @@ TEST_P(SendCommandFailures, EachFailureHasItsStatusAndItsWords) {
 INSTANTIATE_TEST_SUITE_P(
     Ways, SendCommandFailures,
     testing::Values(
-        FailureCase{"MissingFile", app::SendFileRefused,
-                    "Le programme ne parvient pas \x85 trouver le fichier AUTRE.ZRT (Erreur E/S #2)."},
+        FailureCase{"MissingFile", app::SendFileRefused, "autre.ZRT : fichier introuvable."},
+        FailureCase{"MissingFolder", app::SendFileRefused, "textes/ESSAI.ZRT : fichier introuvable."},
+        FailureCase{"AFolder", app::SendFileRefused, "DOSSIER.ZRT : acc\x8As refus\x82."},
         FailureCase{"TooManyLinesAPage", app::SendFileRefused,
-                    "GRAND a plus de 20 lignes par page : il n'est pas charg\x82."},
-        FailureCase{"LongName", app::SendFileRefused,
-                    "un-nom-long.zrt : nom de fichier DOS attendu (8 + 3 caract\x8Ares)."},
-        FailureCase{"BadPort", app::SendUsage, "--port attend un num\x82ro de port de 1 \x85 4."},
-        FailureCase{"BadLines", app::SendUsage, "--lines attend un nombre de lignes de 1 \x85 600."},
+                    "GRAND.ZRT : plus de 20 lignes par page : format refus\x82."},
+        FailureCase{"NoText", app::SendFileRefused, "VIDE.ZRT : aucun texte d\x82" "fini (0 ligne par page)."},
+        FailureCase{"BadNumber", app::SendFileRefused, "MOTS.ZRT : un nombre du format est illisible."},
+        FailureCase{"LoneLineFeeds", app::SendFileRefused,
+                    "LINUX.ZRT : ses lignes finissent par LF seul et non par CR LF ; lu ainsi, le texte serait "
+                    "vide (--import en fait un texte QUENDAR)."},
+        FailureCase{"ReadFails", app::SendFileRefused,
+                    "ESSAI.ZRT : lecture impossible : erreur mat\x82rielle ou du syst\x8Ame."},
         FailureCase{"PortAbsent", app::SendPortAbsent,
-                    "QUENDAR n'arrive pas \x85 \x82tablir la communication sur COM2."},
-        FailureCase{"NoGoAhead", app::SendNoGoAhead, "pas d'autorisation d'\x82mettre du serveur en 2 s."},
-        FailureCase{"LineLost", app::SendLineLost, "La liaison avec le serveur a \x82t\x82 coup\x82" "e."}),
+                    "impossible d'\x82tablir la communication sur COM2."},
+        FailureCase{"NoGoAhead", app::SendNoGoAhead,
+                    "le serveur n'a pas autoris\x82 l'envoi : aucun \xAE # \xAF en 2 s."},
+        FailureCase{"LineLost", app::SendLineLost,
+                    "la liaison avec le serveur a \x82t\x82 coup\x82" "e pendant l'envoi de la ligne 10."}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.Name); });
+
+// Any path of the host as a shell passes it: folders, accents and spaces
+// in UTF-8, the case of the letters of its last part free.
+TEST_F(SendCommand, AFileIsNamedByAnyPathOfTheHost) {
+  test::TestDisk& disk = t.Platform.Disk();
+  std::filesystem::create_directories(disk.Directory.Path + "/textes/d\xC3\xA9j\xC3\xA0 vus");
+  disk.Put("textes/d\xC3\xA9j\xC3\xA0 vus/\xC3\xA9t\xC3\xA9 1.zrt", EssaiFile());
+  disk.Put("journal-2024.zrt", EssaiFile());
+  for (const std::string path : {"journal-2024.zrt", "JOURNAL-2024.ZRT", "essai", "textes/../journal-2024.zrt",
+                                 "textes/d\xC3\xA9j\xC3\xA0 vus/\xC3\xA9t\xC3\xA9 1",
+                                 "./textes/d\xC3\xA9j\xC3\xA0 vus/\xC3\xA9T\xC3\xA9 1.ZRT"}) {
+    SCOPED_TRACE(path);
+    document::ResetText();
+    document::LinesUsed = 0;
+    EXPECT_EQ(app::LoadNamedText(path), app::SendDone);
+    EXPECT_EQ(document::LinesUsed, 45);
+  }
+  EXPECT_EQ(app::LoadNamedText(disk.Directory.Path + "/journal-2024.zrt"), app::SendDone);
+  EXPECT_EQ(t.Platform.StandardError, "");
+}
+
+// SAUVER keeps the name's code page 437 letters as UTF-8 on the disk; the
+// command line finds the file by the name that ls shows, or as it was typed.
+TEST_F(SendCommand, AFileThatSauverWroteIsNamedAsLsShowsIt) {
+  document::ResetText();
+  document::TextLines[1] = "un mot";
+  t.Script("\x82t\x82 1\r1\r");
+  test::RunUntilScriptEnds([] { document::SaveText(); });
+  const std::vector<std::string> names = t.Platform.Disk().Names();
+  ASSERT_NE(std::find(names.begin(), names.end(), "\xC3\xA9T\xC3\xA9 1.ZRT"), names.end());
+  for (const std::string path : {"\xC3\xA9T\xC3\xA9 1", "\xC3\xA9T\xC3\xA9 1.ZRT", "\xC3\xA9t\xC3\xA9 1"}) {
+    SCOPED_TRACE(path);
+    document::ResetText();
+    EXPECT_EQ(app::LoadNamedText(path), app::SendDone);
+    EXPECT_EQ(document::TextLines[1], "un mot");
+  }
+  // A name written back as the user gave it, whatever code page 437 says.
+  EXPECT_EQ(app::LoadNamedText("\xC3\xA9t\xC3\xA9 2"), app::SendFileRefused);
+  EXPECT_EQ(t.Platform.StandardError, "quendar : \xC3\xA9t\xC3\xA9 2.ZRT : fichier introuvable.\n");
+}
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document/text_store.h"
+#include "fields/line_field.h"
 #include "host/terminal/cp437.h"
 #include "support/test_machine.h"
 
@@ -426,6 +427,34 @@ TEST_F(FileDialogs, AFullDiskKeepsTheOldFileAndTheText) {
   EXPECT_EQ(Disk().Get("OLD.ZRT"), old);
   EXPECT_EQ(TextLines[600], std::string(40, 'a'));
   EXPECT_EQ(Disk().Names(), (std::vector<std::string>{"FILLER", "OLD.ZRT"}));
+}
+
+// A control byte typed into a line is taken only when the text file gives
+// it back: each of 1 to 31 typed between two letters, the line then saved
+// and loaded by the dialogs, the line after it as a witness.
+TEST_F(FileDialogs, TheLineFieldTakesTheControlBytesThatASaveAndALoadKeep) {
+  int refused = 0;
+  for (int byte = 1; byte < 32; ++byte) {
+    // Backspace, Enter and Esc edit or end the field rather than type.
+    if (byte == 8 || byte == 13 || byte == 27) continue;
+    const std::string typed = std::string("a") + static_cast<char>(byte) + "b";
+    Define({10, 10}, {"", "witness"});
+    const int beeps = t.Beeps();
+    t.Script(typed);
+    t.Script({k::Enter});
+    ASSERT_FALSE(test::RunUntilScriptEnds([] { fields::ReadTextField(16, 3, 10, "", 0, TextLines[1]); }));
+    const bool taken = TextLines[1] == typed;
+    EXPECT_EQ(t.Beeps() - beeps, taken ? 0 : 1) << byte;
+    EXPECT_EQ(TextLines[1], taken ? typed : "ab") << byte;
+
+    TextLines[1] = typed;
+    ASSERT_TRUE(Save("CTRL", "2")) << byte;
+    ASSERT_TRUE(Load("CTRL")) << byte;
+    const bool kept = TextLines[1] == typed && TextLines[2] == "witness";
+    EXPECT_EQ(taken, kept) << "byte " << byte << (kept ? " survives the file yet is refused" : " is lost by the file yet taken");
+    refused += taken ? 0 : 1;
+  }
+  EXPECT_GE(refused, 1);  // Ctrl-Z at least, the file's end mark
 }
 
 }  // namespace

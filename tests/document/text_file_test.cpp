@@ -5,6 +5,8 @@
 
 #include <climits>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "pc/dos_files.h"
 #include "support/test_machine.h"
@@ -128,6 +130,51 @@ TEST_F(ReaderTest, TheLargestTextReadsWholeAndAFileThatGoesOnPastAnyTextIsRefuse
     pc::CloseFile(reader.File);
     Reader = document::TextReader{};
   }
+}
+
+// A file whose lines end with LF alone reads, by the rules, as its first
+// number and nothing more. The command line tells it by an LF before the
+// CR that ends a number's line; an LF within a text line is the author's.
+TEST(TextFileLoading, TheCommandLineRefusesLinesEndedByLfAloneWhichTheDialogTakes) {
+  struct Case {
+    const char* What;
+    std::string Bytes;
+    bool Refused;
+  };
+  const std::vector<Case> cases = {
+      {"every line", "2\n30\n25\n2\nmot\n\n", true},
+      {"a blank before the LF", "1 \n30\n", true},
+      {"the count's line alone", "1\r\n30\r\n1\nmot\r\n", true},
+      {"one number", "20\n", true},
+      {"CR LF", "1\r\n30\r\n1\r\nmot\r\n", false},
+      {"lone CR", "1\r30\r1\rmot\r", false},
+      {"LFs before the first number", "\n\n1\r\n30\r\n1\r\nmot\r\n", false},
+      {"LFs typed in text lines", "1\r\n30\r\n2\r\nmot\nsuite\r\n\nfin\n\r\n", false},
+      {"LFs after the end mark", "1\r\n30\r\n1\r\nmot\r\n\x1A\n\n", false},
+      {"an end mark before the LF", "1\x1A\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    test::TestMachine t;
+    t.Platform.Disk().Put("F.ZRT", c.Bytes);
+    document::ResetText();
+    document::TextLines[1] = "kept";
+    const document::TextFileOutcome strict = document::LoadTextFile("F.ZRT", document::TextFileReader::CommandLine);
+    EXPECT_EQ(strict.End, c.Refused ? document::TextFileEnd::LoneLineFeeds : document::TextFileEnd::Loaded);
+    if (c.Refused) {
+      EXPECT_EQ(document::TextLines[1], "kept") << "a refused file leaves the store alone";
+    }
+    EXPECT_EQ(document::LoadTextFile("F.ZRT", document::TextFileReader::LoadDialog).End,
+              document::TextFileEnd::Loaded);
+  }
+}
+
+TEST(TextFileLoading, TheCommandLineAddsTheExtensionOnlyToALastPartWithoutOne) {
+  EXPECT_EQ(document::CommandLinePath("essai"), "essai.ZRT");
+  EXPECT_EQ(document::CommandLinePath("journal-2024.zrt"), "journal-2024.zrt");
+  EXPECT_EQ(document::CommandLinePath("../textes/\xC3\xA9t\xC3\xA9 1"), "../textes/\xC3\xA9t\xC3\xA9 1.ZRT");
+  EXPECT_EQ(document::CommandLinePath("./v1.2/texte"), "./v1.2/texte.ZRT");
+  EXPECT_EQ(document::CommandLinePath("notes.txt"), "notes.txt");
 }
 
 TEST(TextWriter, WritesInWholeBuffersAndStopsAtTheFirstFailedWrite) {

@@ -37,6 +37,10 @@ os.environ["XDG_CONFIG_HOME"] = tempfile.mkdtemp(prefix="quendar-e2e-config-")
 atexit.register(shutil.rmtree, os.environ["XDG_CONFIG_HOME"], ignore_errors=True)
 
 TERMINAL = os.environ.get("QUENDAR_E2E_TERMINAL", "")
+# Every sending adds a line to the log under XDG_STATE_HOME: a run keeps
+# its own, away from the user's. The tmux servers and the programs started
+# from here inherit it.
+os.environ["XDG_STATE_HOME"] = tempfile.mkdtemp(prefix="quendar-e2e-state-")
 LATIN1_LOCALE = "fr_FR.ISO-8859-1"
 # What the program reads for a character typed.
 ENCODING = "latin-1" if TERMINAL == "latin1" else "utf-8"
@@ -98,6 +102,11 @@ DEC_GRAPHICS = dict(zip("_`abcdefghijklmnopqrstuvwxyz{|}~", "\u00a0◆▒␉␌�
 
 # DOS colours in the order of the ANSI palette the terminal writer uses.
 ANSI_TO_DOS = [0, 4, 2, 6, 1, 5, 3, 7]
+# The DOS colours as the writer sends them in 256 and in direct colours:
+# the VGA palette's nearest entries and its own values.
+VGA = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+       0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
+NEAREST_256 = [16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231]
 
 
 class Cell:
@@ -438,12 +447,21 @@ def parse_sgr_row(line, width):
                     bg = ANSI_TO_DOS[p - 100] + 8
                 elif p in (38, 48) and i + 2 < len(params) and params[i + 1] == 5:
                     n = params[i + 2]
-                    colour = ANSI_TO_DOS[n] if n < 8 else ANSI_TO_DOS[n - 8] + 8 if n < 16 else n
+                    colour = (ANSI_TO_DOS[n] if n < 8 else ANSI_TO_DOS[n - 8] + 8 if n < 16
+                              else NEAREST_256.index(n) if n in NEAREST_256 else n)
                     if p == 38:
                         fg = colour
                     else:
                         bg = colour
                     i += 2
+                elif p in (38, 48) and i + 4 < len(params) and params[i + 1] == 2:
+                    rgb = (params[i + 2] << 16) | (params[i + 3] << 8) | params[i + 4]
+                    colour = VGA.index(rgb) if rgb in VGA else rgb
+                    if p == 38:
+                        fg = colour
+                    else:
+                        bg = colour
+                    i += 4
                 i += 1
             pos = m.end()
             continue

@@ -21,7 +21,7 @@ class StandInServer:
     def __init__(self, *args):
         self.proc = subprocess.Popen([SERVER, "--port", "0", "--once", *args], stdout=subprocess.PIPE, text=True)
         first = self.proc.stdout.readline()
-        match = re.search(r"QUENDAR_COM1=(tcp:127\.0\.0\.1:\d+|/dev/pts/\d+)", first)
+        match = re.search(r"QUENDAR_COM1=(tcp:127\.0\.0\.1:\d+|wss?://127\.0\.0\.1:\d+/|/dev/pts/\d+)", first)
         assert match, first
         self.line = match.group(1)
         self.out = []

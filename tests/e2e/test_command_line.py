@@ -79,7 +79,7 @@ class CommandLine(unittest.TestCase):
         expected = [(missing, no_such), (refused, "ne s'ouvre pas : Connexion refusée"), (missing, no_such),
                     (missing + "4", no_such)]
         self.check_ports(absent, 1, expected)
-        expected[2] = (pty, "s'ouvre")
+        expected[2] = (pty, "s'ouvre (pseudo-terminal : seuls sa vitesse et son contrôle de flux sont vérifiés)")
         self.check_ports(dict(absent, QUENDAR_COM3=pty), 0, expected)
 
     def check_ports(self, wiring, status, expected):

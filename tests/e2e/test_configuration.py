@@ -46,7 +46,7 @@ class Configuration(unittest.TestCase):
         done = self.run_quendar("--ports", QUENDAR_COM3="/nonexistent/ttyQ")
         self.assertEqual((done.returncode, done.stderr), (0, ""))
         lines = done.stdout.splitlines()
-        self.assertRegex(lines[0], rf"^COM1  {self.pty} +s'ouvre$")
+        self.assertRegex(lines[0], rf"^COM1  {self.pty} +s'ouvre \(pseudo-terminal : ")
         self.assertEqual(lines[1], f"      câblé par {self.file}:2")
         self.assertRegex(lines[2], rf"^COM2  {self.refused} +ne s'ouvre pas : Connexion refusée$")
         self.assertEqual(lines[3], f"      câblé par {self.file}:4")
@@ -60,12 +60,12 @@ class Configuration(unittest.TestCase):
 
     def test_a_wrong_line_is_told_where_it_stands_and_nothing_starts(self):
         self.write(f"COM1 = {self.pty}\nCOM2 = ttyUSB0\nCOM7 = /dev/ttyS0\n")
-        told = [f"{self.file}:2: ttyUSB0 : n'est ni un périphérique nommé par son chemin complet (/dev/...) "
-                "ni tcp:HÔTE:PORT",
+        told = [f"{self.file}:2: ttyUSB0 : n'est ni un périphérique nommé par son chemin complet (/dev/...), "
+                "ni tcp:HÔTE:PORT, ni ws://HÔTE/CHEMIN",
                 f"{self.file}:3: « COM7 » : seuls COM1 à COM4 se câblent"]
         ports = self.run_quendar("--ports")
         self.assertEqual((ports.returncode, ports.stderr.splitlines()), (2, told))
-        self.assertRegex(ports.stdout.splitlines()[0], rf"^COM1  {self.pty} +s'ouvre$")
+        self.assertRegex(ports.stdout.splitlines()[0], rf"^COM1  {self.pty} +s'ouvre \(pseudo-terminal : ")
         text = os.path.join(self.home, "ESSAI.ZRT")
         with open(text, "wb") as f:
             f.write(b"1\r\n10\r\n1\r\nessai\r\n")
@@ -80,8 +80,8 @@ class Configuration(unittest.TestCase):
         done = self.run_quendar("--send", "ESSAI.ZRT", "--port", "1", QUENDAR_COM4="ttyACM0")
         self.assertEqual(done.returncode, 2)
         self.assertEqual(done.stderr.splitlines(),
-                         ["QUENDAR_COM4=ttyACM0 : n'est ni un périphérique nommé par son chemin complet (/dev/...) "
-                          "ni tcp:HÔTE:PORT", "quendar : le câblage des ports est à corriger d'abord"])
+                         ["QUENDAR_COM4=ttyACM0 : n'est ni un périphérique nommé par son chemin complet (/dev/...), "
+                          "ni tcp:HÔTE:PORT, ni ws://HÔTE/CHEMIN", "quendar : le câblage des ports est à corriger d'abord"])
 
 
 if __name__ == "__main__":

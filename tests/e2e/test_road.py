@@ -110,7 +110,7 @@ class Road(unittest.TestCase):
         q.keys("C-End")
         q.back_on("SAISIE")
         q.transmit("4800")
-        server.wait_for("connection closed")
+        server.wait_for("connexion terminée")
         q.back_on("TRANSMISSION")
         with open(raw, "rb") as f:
             self.assertEqual(f.read(), b"".join(videotex(x) for x in page1 + page2 + ["", ""]))
@@ -160,7 +160,7 @@ class Road(unittest.TestCase):
                 q.signal(signum)
                 self.assertEqual(q.exit_status(), 128 + signum)
                 self.assertTrue(q.terminal_restored())
-                server.wait_for("connection closed")
+                server.wait_for("connexion terminée")
 
     def test_escape_sequences_in_a_file_are_drawn_not_obeyed(self):
         self.write_file("PIEGE.ZRT", 2, [b"\x1b[2J\x1b]2;pirate\x07", b"\x1b[31mrouge\x1b[0m"])

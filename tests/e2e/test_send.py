@@ -54,6 +54,15 @@ class Send(unittest.TestCase):
         out, err = proc.communicate(timeout=120)
         return proc.returncode, out.decode(), err.decode()
 
+    def assert_progress(self, err, end):
+        """A line a sent line with the time since the start, whole pages,
+        then the line of the log of the sendings."""
+        *lines, log = err.splitlines()
+        self.assertEqual(len(lines), 4, err)
+        for number, line in enumerate(lines, 1):
+            self.assertRegex(line, rf"^ligne {number}/4 à \d+,\d s$")
+        self.assertTrue(log.endswith("\t" + end), log)
+
     def received(self):
         with open(self.raw, "rb") as f:
             return f.read()
@@ -61,8 +70,9 @@ class Send(unittest.TestCase):
     def test_over_tcp_the_bytes_arrive_as_sent(self):
         server = self.server()
         status, out, err = self.send(server.line, "--speed", "4800")
-        self.assertEqual((status, out, err), (0, "", "1\n2\n3\n4\n"))
-        server.wait_for("connection closed")
+        self.assertEqual((status, out), (0, ""))
+        self.assert_progress(err, "envoyé")
+        server.wait_for("connexion terminée")
         self.assertEqual(self.received(), SENT)
         self.assertIn("   1  été ça\n", server.out)
 
@@ -70,14 +80,40 @@ class Send(unittest.TestCase):
         server = self.server("--pty")
         self.assertTrue(server.line.startswith("/dev/pts/"), server.line)
         status, _, err = self.send(server.line, "--speed", "1200")
-        self.assertEqual((status, err), (0, "1\n2\n3\n4\n"))
-        server.wait_for("connection closed")
+        self.assertEqual(status, 0, err)
+        self.assert_progress(err, "envoyé")
+        server.wait_for("connexion terminée")
         self.assertEqual(self.received(), SENT)
+
+    def test_the_last_byte_leaves_before_the_device_gets_its_settings_back(self):
+        server = self.server("--pty")
+        trace = os.path.join(self.dir, "trace")
+        proc = subprocess.run(["strace", "-f", "-qq", "-e", "trace=openat,write,ioctl", "-o", trace, BINARY, "--send",
+                               os.path.join(self.dir, "ESSAI.ZRT"), "--port", "1", "--speed", "4800"],
+                              env={**os.environ, "QUENDAR_COM1": server.line}, stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=120)
+        self.assertEqual(proc.returncode, 0, proc.stderr)
+        with open(trace) as f:
+            calls = [line.split(None, 1)[1] for line in f if " " in line]
+        opened = [c for c in calls if c.startswith("openat(") and f'"{server.line}"' in c]
+        self.assertEqual(len(opened), 1, opened)
+        fd = opened[0].rsplit("= ", 1)[1].strip()
+        on_line = [c for c in calls if c.startswith((f"write({fd}, ", f"ioctl({fd}, "))]
+
+        def last(prefix, name=""):
+            found = [i for i, c in enumerate(on_line) if c.startswith(prefix) and name in c]
+            self.assertTrue(found, f"{prefix}{name}: {on_line}")
+            return found[-1]
+        # tcdrain() is TCSBRK 1; strace may name TCSETS by another of its numbers too.
+        written, drained = last(f"write({fd}, "), last(f"ioctl({fd}, TCSBRK, 1)")
+        restored = last(f"ioctl({fd}, ", "TCSETS")
+        self.assertLess(written, drained, on_line)
+        self.assertLess(drained, restored, on_line)
 
     def test_what_the_dialog_sends_for_the_same_file(self):
         server = self.server()
         self.assertEqual(self.send(server.line, "--speed", "4800")[0], 0)
-        server.wait_for("connection closed")
+        server.wait_for("connexion terminée")
         by_command = self.received()
         server = self.server()
         q = Quendar(BINARY, workdir=self.dir, env={"QUENDAR_COM1": server.line}).start()
@@ -92,18 +128,41 @@ class Send(unittest.TestCase):
         q.wait_for("Chargement terminé.")
         q.wait_for("MENU:")
         q.transmit("4800")
-        server.wait_for("connection closed")
+        server.wait_for("connexion terminée")
         q.back_on("TRANSMISSION")
         self.assertEqual(self.received(), by_command)
+        # Both sendings are in the log, the screen's under the name it loaded.
+        with open(os.path.join(os.environ["XDG_STATE_HOME"], "quendar", "envois.log"), encoding="utf-8") as f:
+            by_command_line, by_screen = [line.split("\t") for line in f.read().splitlines()]
+        self.assertEqual(by_command_line[1], os.path.join(self.dir, "ESSAI.ZRT"))
+        self.assertEqual(by_screen[1], "ESSAI.ZRT")
+        self.assertEqual(by_screen[2:4], ["COM1 " + server.line, "4800 bit/s"])
+        self.assertEqual(by_screen[-1], "envoyé")
+
+    def test_any_path_names_the_file(self):
+        """A relative path with a folder, an accent and a space, from another
+        working directory; ".ZRT" added to the name without extension."""
+        os.makedirs(os.path.join(self.dir, "textes", "déjà vus"))
+        self.put(os.path.join("textes", "déjà vus", "été 1.ZRT"), ESSAI)
+        os.makedirs(os.path.join(self.dir, "ailleurs"))
+        server = self.server()
+        proc = subprocess.run([BINARY, "--se", "../textes/déjà vus/été 1", "--port=1", "--speed", "4800"],
+                              env={**os.environ, "QUENDAR_COM1": server.line}, stdin=subprocess.DEVNULL,
+                              capture_output=True, cwd=os.path.join(self.dir, "ailleurs"), timeout=120)
+        self.assertEqual(proc.returncode, 0, proc.stderr.decode())
+        server.wait_for("connexion terminée")
+        self.assertEqual(self.received(), SENT)
 
     def test_each_failure_has_its_status(self):
         self.put("GRAND.ZRT", b"21\r\n")
+        self.put("LINUX.ZRT", ESSAI.replace(b"\r", b""))
         refused = f"tcp:127.0.0.1:{free_port()}"
         cases = [
-            ("no file", refused, ["--speed", "1200"], "AUTRE.ZRT", 3, "Erreur E/S #2"),
+            ("no file", refused, ["--speed", "1200"], "AUTRE.ZRT", 3, "AUTRE.ZRT : fichier introuvable.\n"),
             ("too many lines a page", refused, [], "GRAND.ZRT", 3, "plus de 20 lignes par page"),
+            ("lines ended by LF alone", refused, [], "LINUX.ZRT", 3, "LF seul"),
             ("refused connection", refused, [], "ESSAI.ZRT", 4,
-             "QUENDAR n'arrive pas à établir la communication sur COM1."),
+             "impossible d'établir la communication sur COM1."),
             ("bad port", refused, ["--port", "7"], "ESSAI.ZRT", 2, "--port attend"),
         ]
         for what, line, args, name, status, said in cases:
@@ -118,16 +177,21 @@ class Send(unittest.TestCase):
         status, _, err = self.send(server.line, "--wait", "1")
         self.assertEqual(status, 5, err)
         self.assertGreaterEqual(time.monotonic() - start, 1.0)
-        self.assertEqual(err, "quendar : pas d'autorisation d'émettre du serveur en 1 s.\n")
-        server.wait_for("connection closed: 0 bytes")
+        message, log = err.splitlines()
+        self.assertEqual(message, "quendar : le serveur n'a pas autorisé l'envoi : aucun « # » en 1 s.")
+        self.assertRegex(log, r"\t0 parties\t0 octets\t\d+,\d s\tpas de « # » du serveur en 1 s$")
+        server.wait_for("connexion terminée : 0 octet,")
 
     def test_a_server_that_hangs_up_mid_text(self):
         self.put("LONG.ZRT", long_text(20))
         server = self.server("--hang-up-after", "3")
         status, _, err = self.send(server.line, "--speed", "4800", name="LONG.ZRT")
         self.assertEqual(status, 6, err)
-        self.assertTrue(err.endswith("quendar : La liaison avec le serveur a été coupée.\n"), err)
-        server.wait_for("hanging up after 3 lines")
+        # The line on the wire when the server went, what the line says of it, then the log's line.
+        self.assertIn("quendar : la liaison avec le serveur a été coupée pendant l'envoi de la ligne 4.\n", err)
+        self.assertIn(f"quendar : COM1, {server.line} : liaison perdue (la ligne a raccroché)\n", err)
+        self.assertRegex(err.splitlines()[-1], r"\tliaison perdue à la ligne \d+$")
+        server.wait_for("raccroché après 3 lignes")
 
     def test_sigterm_during_the_sending_closes_the_port(self):
         self.put("LONG.ZRT", long_text(20))
@@ -138,7 +202,7 @@ class Send(unittest.TestCase):
         proc.send_signal(signal.SIGTERM)
         _, err = proc.communicate(timeout=20)
         self.assertEqual(proc.returncode, 128 + signal.SIGTERM, err)
-        server.wait_for("connection closed")
+        server.wait_for("connexion terminée")
         self.assertLess(len(self.received()), 20 * 42)
 
 

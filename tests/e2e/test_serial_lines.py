@@ -14,6 +14,7 @@ import time
 import unittest
 
 from quendar_tmux import Quendar, main_args, run_tests
+from test_websocket import Silent
 
 BINARY, _ = main_args()
 
@@ -120,6 +121,18 @@ class SerialLines(unittest.TestCase):
         q.quit()
         self.assertEqual(q.exit_status(), 0)
         q.wait_for(f"quendar : COM1, {server.line} : pas de réponse en 5 s")
+
+    def test_keys_typed_while_a_websocket_opening_is_unanswered_are_kept_and_the_reason_told_at_the_end(self):
+        server = Silent()
+        self.addCleanup(server.close)
+        q = self.start(server.line)
+        q.transmit("1200", "1")
+        q.wait_until(lambda: server.held, "the connection to be taken")
+        q.keys("Enter")  # for the notice that comes once the 5 s are over
+        q.back_on("TRANSMISSION", timeout=15)
+        q.quit()
+        self.assertEqual(q.exit_status(), 0)
+        q.wait_for(f"quendar : COM1, {server.line} : pas de réponse WebSocket en 5 s")
 
     def test_a_flooding_server_leaves_the_program_answering_keys_and_signals(self):
         server = Flood()

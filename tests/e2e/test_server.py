@@ -21,7 +21,7 @@ def start_server(*args):
     proc = subprocess.Popen([SERVER, "--port", "0", *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             text=True)
     first = proc.stdout.readline()
-    match = re.search(r"listening on 127\.0\.0\.1:(\d+) \(QUENDAR_COM1=tcp:127\.0\.0\.1:\1\)", first)
+    match = re.search(r"à l'écoute sur 127\.0\.0\.1:(\d+) \(QUENDAR_COM1=tcp:127\.0\.0\.1:\1\)", first)
     if not match:
         proc.kill()
         raise AssertionError(f"unexpected first line: {first!r}")
@@ -39,10 +39,10 @@ class Server(unittest.TestCase):
         out, _ = proc.communicate(timeout=10)
         self.assertEqual(proc.returncode, 0)
         lines = out.splitlines()
-        self.assertRegex(lines[0], r"^connection from 127\.0\.0\.1:\d+$")
-        self.assertEqual(lines[1:-1], ['go-ahead "#" sent', "   1  été", "   2  ", "   3  \\x10coute",
-                                     "      fin   (no CR LF)", f"connection closed: {len(sent)} bytes, 3 lines"])
-        self.assertRegex(lines[-1], r"^first to last byte: \d+\.\d{3} s, \d+\.\d bytes/s$")
+        self.assertRegex(lines[0], r"^connexion de 127\.0\.0\.1:\d+$")
+        self.assertEqual(lines[1:-1], ["autorisation « # » envoyée", "   1  été", "   2  ", "   3  \\x10coute",
+                                     "      fin   (sans CR LF)", f"connexion terminée : {len(sent)} octets, 3 lignes"])
+        self.assertRegex(lines[-1], r"^du premier au dernier octet : \d+,\d{3} s, \d+,\d octets/s$")
         with open(raw, "rb") as f:
             self.assertEqual(f.read(), sent)
 
@@ -53,13 +53,13 @@ class Server(unittest.TestCase):
             s.sendall(b"un\r\ndeux\r\ntrois\r\nquatre\r\n")
             out, _ = proc.communicate(timeout=10)
         self.assertEqual(proc.returncode, 0)
-        self.assertIn("   2  deux\nhanging up after 2 lines\nconnection closed: 10 bytes, 2 lines\n", out)
+        self.assertIn("   2  deux\nraccroché après 2 lignes\nconnexion terminée : 10 octets, 2 lignes\n", out)
         self.assertNotIn("trois", out)
 
     def test_no_go_ahead_and_stop_on_sigterm(self):
         proc, port = start_server("--no-go-ahead")
         with socket.create_connection(("127.0.0.1", port)) as s:
-            self.assertRegex(proc.stdout.readline(), r"^connection from 127\.0\.0\.1:\d+$")
+            self.assertRegex(proc.stdout.readline(), r"^connexion de 127\.0\.0\.1:\d+$")
             # "Never" is told from the default go-ahead, 300 ms after the
             # connection, only by staying longer.
             s.settimeout(0.5)
@@ -70,27 +70,43 @@ class Server(unittest.TestCase):
             s.settimeout(10)
             self.assertEqual(s.recv(1), b"")
         self.assertEqual(proc.returncode, 0)
-        self.assertTrue(out.endswith("connection closed: 0 bytes, 0 lines\nstopped\n"), out)
+        self.assertTrue(out.endswith("connexion terminée : 0 octet, 0 ligne\narrêté\n"), out)
 
     def test_port_in_use(self):
         proc, port = start_server()
         try:
             second = subprocess.run([SERVER, "--port", str(port)], capture_output=True, text=True, timeout=10)
             self.assertEqual(second.returncode, 1)
-            self.assertEqual(second.stderr, f"quendar-server: cannot listen on 127.0.0.1:{port}: "
-                                            "Address already in use\n")
+            self.assertEqual(second.stderr, f"quendar-server : impossible d'écouter sur 127.0.0.1:{port} : "
+                                            "Adresse déjà utilisée\n")
         finally:
             proc.send_signal(signal.SIGINT)
             proc.communicate(timeout=10)
 
     def test_bad_options(self):
-        for args, message in [(["--port", "70000"], "--port wants a number from 0 to 65535, not '70000'"),
-                              (["--raw"], "--raw wants a value"),
-                              (["--adress", "x"], "unknown option '--adress'"),
-                              (["--address", "localhost"], "'localhost' is not an IPv4 address")]:
+        for args, message in [(["--port", "70000"], "--port attend un port TCP de 0 à 65535, pas « 70000 »"),
+                              (["--raw"], "l'option --raw demande une valeur"),
+                              (["--adress", "x"], "option inconnue : --adress"),
+                              (["--p", "1"], "l'abréviation --p est ambiguë : --port ou --pty ?"),
+                              (["--once", "--version"], "--once ne va pas avec --version"),
+                              (["--address", "localhost"], "« localhost » n'est pas une adresse IPv4")]:
             result = subprocess.run([SERVER, *args], capture_output=True, text=True, timeout=10)
             self.assertEqual(result.returncode, 2, args)
-            self.assertEqual(result.stderr, f"quendar-server: {message} (see --help)\n")
+            self.assertTrue(result.stderr.startswith(f"quendar-server : {message}\nusage : quendar-server "),
+                            result.stderr)
+
+    def test_version_and_abbreviations(self):
+        result = subprocess.run([SERVER, "--vers"], capture_output=True, text=True, timeout=10)
+        self.assertEqual(result.returncode, 0)
+        self.assertRegex(result.stdout, r"^quendar-server \d+\.\d+\.\d+( \(.+\))?\n$")
+        # Abbreviated, with "=" and given twice, the last counting.
+        proc, port = start_server("--on", "--go-ahead=5000", "--go-ahead-after", "0", "--hang=1")
+        with socket.create_connection(("127.0.0.1", port)) as s:
+            self.assertEqual(s.recv(1), b"#")
+            s.sendall(b"un\r\ndeux\r\n")
+            out, _ = proc.communicate(timeout=10)
+        self.assertEqual(proc.returncode, 0)
+        self.assertIn("raccroché après 1 ligne\n", out)
 
 
 if __name__ == "__main__":

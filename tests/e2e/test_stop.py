@@ -91,9 +91,9 @@ class StoppedSending(Stopping):
         server = self.server("--pty")
         status, err, after = self.send(server, signal.SIGSTOP, 12)
         self.assertEqual(status, 0, err)
-        self.assertTrue(err.endswith("60\n"), err)
+        self.assertIn("ligne 60/60 ", err)
         self.assertLessEqual(after, MOST_IN_A_SECOND)
-        server.wait_for("connection closed")
+        server.wait_for("connexion terminée")
         with open(self.raw, "rb") as f:
             self.assertEqual(f.read(), SENT)
 
@@ -102,7 +102,7 @@ class StoppedSending(Stopping):
         status, err, after = self.send(server, signal.SIGTSTP, 3)
         self.assertEqual(status, 0, err)
         self.assertLessEqual(after, MOST_IN_A_SECOND)
-        server.wait_for("connection closed")
+        server.wait_for("connexion terminée")
 
 
 if __name__ == "__main__":

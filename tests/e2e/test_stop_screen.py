@@ -26,7 +26,7 @@ class StoppedTransmission(Stopping):
         q.transmit("4800")
         after = self.stop_for(q.pid(), signal.SIGSTOP, 3)
         self.assertLessEqual(after, MOST_IN_A_SECOND)
-        server.wait_for("connection closed")
+        server.wait_for("connexion terminée")
         q.back_on("TRANSMISSION")
         with open(self.raw, "rb") as f:
             self.assertEqual(f.read(), SENT)

@@ -86,6 +86,20 @@ TEST(Uart, TheLineIsLetGoWhenDtrStaysLowAndOpenedAgainAtTheNextUse) {
   EXPECT_EQ(m.Peer.Connections, 2);
 }
 
+// The driver's first access opens the line; it raises DTR a few accesses
+// later, however long the connection took to be made.
+TEST(Uart, ALineSlowToOpenIsNotHungUpBeforeDtrIsRaised) {
+  Com1Machine m;
+  m.Peer.OpenTakesMs = 10 * pc::HangUpMs;
+  EXPECT_EQ(pc::In(Lsr), 0x60);
+  pc::Out(Mcr, 0x03);
+  EXPECT_TRUE(m.Peer.Connected());
+  EXPECT_EQ(m.Peer.Connections, 1);
+  pc::Out(Mcr, 0x00);
+  pc::Delay(pc::HangUpMs + 10);
+  EXPECT_FALSE(m.Peer.Connected()) << "DTR low for long once the line is open still hangs up";
+}
+
 TEST(Uart, TheDivisorLatchSitsBehindDlab) {
   Com1Machine m;
   SetFormat(0x1234, 0x03);

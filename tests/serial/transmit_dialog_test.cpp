@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -151,15 +152,15 @@ TEST_P(TransmitTextPorts, ComTableGivesBaseAndIrq) {
   const int com = c.Port - '0';
   DefineText(20, {"a"});
   Answer(std::string(1, c.Port), "1200", "1");
-  const serial::ComPort* held = nullptr;
+  // The port lives only while the sending does: read it meanwhile.
+  std::optional<std::uint16_t> heldBase;
   Server([&] {
-    held = serial::IrqSlots[c.Irq].First;
+    if (const serial::ComPort* held = serial::IrqSlots[c.Irq].First) heldBase = held->Base;
     t.Press(test::Key('z'));
     return true;
   }, com);
   EXPECT_TRUE(Run());
-  ASSERT_NE(held, nullptr);
-  EXPECT_EQ(held->Base, c.Base);
+  EXPECT_EQ(heldBase, c.Base);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(Peers[i].Connections, i == com - 1 ? 1 : 0) << i;
   EXPECT_EQ(serial::IrqSlots[c.Irq].First, nullptr) << "closed";
 }
@@ -549,5 +550,65 @@ TEST_F(TransmitText, ALineThatDiesOnceTheLastByteHasLeftIsASendingDone) {
   EXPECT_NE(t.Row(23).find("Transmission du texte."), std::string::npos);
   EXPECT_FALSE(Peers[0].Dtr);
 }
+
+}  // namespace
+
+namespace {
+
+// The log of the sendings, one line each way a sending from the screen ends.
+struct LogCase {
+  const char* Name;
+  std::string Expected;  // the line after its date and file name
+};
+
+class TransmitTextLog : public TransmitText, public testing::WithParamInterface<LogCase> {};
+
+TEST_P(TransmitTextLog, EachSendingLeavesOneLine) {
+  const std::string name = GetParam().Name;
+  // 5 lines at 2 a page: 6 go out, 7 bytes each but the last, empty.
+  DefineText(2, {"aaaaa", "bbbbb", "ccccc", "ddddd", "eeeee"});
+  document::KeptUnder = "ESSAI.ZRT";
+  t.Platform.Wirings[0] = "tcp:127.0.0.1:3615";
+  t.Platform.Refusals[0] = "Connexion refus\xC3\xA9" "e";
+  Answer("1", "4800", "5");
+  if (name == "PortAbsent") {
+    Peers[0].Refuse = true;
+    EXPECT_FALSE(Run()) << "the notice waits for a key";
+  } else if (name == "Key") {
+    // Once line 3 has wholly left the UART and line 4 is on its way.
+    GoAheadThen([&] {
+      if (Peers[0].Heard.size() < 3 * 7 + 2 || t.Machine.Keys.Waiting()) return false;
+      t.Press(test::Key('z'));
+      return true;
+    });
+    EXPECT_TRUE(Run());
+  } else {
+    GivesTheGoAhead();
+    EXPECT_TRUE(Run());
+  }
+  ASSERT_EQ(t.Platform.LogLines.size(), 1u);
+  const std::string& line = t.Platform.LogLines[0];
+  EXPECT_TRUE(line.starts_with("2026-12-25T09:05:07+01:00\tESSAI.ZRT\tCOM1 tcp:127.0.0.1:3615\t4800 bit/s\t"))
+      << line;
+  const std::size_t lines = line.find("6 lignes");
+  ASSERT_NE(lines, std::string::npos) << line;
+  std::string rest = line.substr(lines);
+  // The duration depends on the pace; the rest is exact.
+  const std::size_t seconds = rest.rfind(" s\t");
+  const std::size_t before = rest.rfind('\t', seconds);
+  ASSERT_NE(seconds, std::string::npos) << line;
+  rest.erase(before + 1, seconds + 2 - before - 1);
+  EXPECT_EQ(rest, GetParam().Expected);
+  EXPECT_NE(line.find("\t" + std::to_string(Peers[0].Heard.size()) + " octets\t"), std::string::npos)
+      << "as many bytes as the far end heard";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Log, TransmitTextLog,
+    testing::Values(
+        LogCase{"Sent", "6 lignes demand\xC3\xA9" "es\t6 parties\t37 octets\t\tenvoy\xC3\xA9\n"},
+        LogCase{"Key", "6 lignes demand\xC3\xA9" "es\t3 parties\t23 octets\t\tarr\xC3\xAAt\xC3\xA9 par une touche \xC3\xA0 la ligne 4\n"},
+        LogCase{"PortAbsent", "6 lignes demand\xC3\xA9" "es\t0 parties\t0 octets\t\tle port ne s'est pas ouvert : Connexion refus\xC3\xA9" "e\n"}),
+    [](const testing::TestParamInfo<LogCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace

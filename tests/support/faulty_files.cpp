@@ -14,6 +14,11 @@ int FaultyFiles::OpenForReading(std::string_view name, pc::FileHandle& handle) {
   return Disk.OpenForReading(name, handle);
 }
 
+int FaultyFiles::OpenNamedForReading(std::string_view path, pc::FileHandle& handle) {
+  if (OpenFault.Hits()) return OpenFault.Code;
+  return Disk.OpenNamedForReading(path, handle);
+}
+
 int FaultyFiles::OpenForWriting(std::string_view name, pc::FileHandle& handle) {
   if (CreateFault.Hits()) return CreateFault.Code;
   return Disk.OpenForWriting(name, handle);

@@ -25,6 +25,7 @@ class SerialPeer {
   void Die();
 
   bool Refuse = false;  // the line cannot be opened
+  std::uint64_t OpenTakesMs = 0;  // as a far connection does, the clock going on
   int Connections = 0;
   std::string Heard;                     // every byte the program sent
   std::vector<std::uint64_t> HeardAtMs;  // when each one left the UART

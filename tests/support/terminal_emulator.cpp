@@ -55,6 +55,11 @@ std::string TerminalEmulator::Typed(char32_t character) const {
 void TerminalEmulator::Feed(std::string_view bytes) {
   for (char ch : bytes) {
     auto byte = static_cast<unsigned char>(ch);
+    if (byte < 0x20 && Sequence.empty() && Utf8.empty()) {
+      // What REP may repeat is the glyph just before its sequence.
+      PrintedBeforeSequence = JustPrinted && byte == 0x1B;
+      JustPrinted = false;
+    }
     if (!Sequence.empty()) {
       Sequence += ch;
       if (Sequence == "\x1b(0" || Sequence == "\x1b(B") {
@@ -88,6 +93,8 @@ void TerminalEmulator::Feed(std::string_view bytes) {
       CursorColumn = 1;
     } else if (byte == '\n') {
       MoveTo(CursorColumn, CursorRow + 1);
+    } else if (byte == '\b') {
+      MoveTo(CursorColumn - 1, CursorRow);
     } else if (byte < 0x20 || byte == 0x7F) {
       Errors.push_back("raw control byte " + std::to_string(byte));
     } else {
@@ -101,6 +108,15 @@ void TerminalEmulator::Print(char32_t glyph) {
   cell = Pen;
   cell.Glyph = glyph;
   if (CursorColumn < Columns) ++CursorColumn;
+  JustPrinted = true;
+  LastGlyph = glyph;
+}
+
+void TerminalEmulator::Erase(int from, int to) {
+  EmulatedCell blank;
+  blank.Background = Bce ? Pen.Background : DefaultColour;
+  for (int column = from; column <= to && column <= Columns; ++column)
+    Cells[(CursorRow - 1) * Columns + (column - 1)] = blank;
 }
 
 void TerminalEmulator::MoveTo(int column, int row) {
@@ -118,10 +134,14 @@ void TerminalEmulator::Control(char final, std::string_view text) {
     CursorVisible = final == 'h';
     return;
   }
+  const bool repeat = final == 'b' && PrintedBeforeSequence;
   if (all == "2J") {
-    Cells.fill(EmulatedCell{});
+    EmulatedCell blank;
+    blank.Background = Bce ? Pen.Background : DefaultColour;
+    Cells.fill(blank);
     return;
   }
+  if (all == "K") return Erase(CursorColumn, Columns);
   if (all.size() == 3 && all[1] == ' ' && final == 'q') {
     CursorStyle = all[0] - '0';
     return;
@@ -142,13 +162,36 @@ void TerminalEmulator::Control(char final, std::string_view text) {
       return MoveTo(CursorColumn - count, CursorRow);
     case 'm':
       return Sgr(params);
+    case 'X':
+      return Erase(CursorColumn, CursorColumn + count - 1);
+    case 'b':
+      if (!repeat) {
+        Errors.push_back("REP after no glyph");
+        return;
+      }
+      for (int i = 0; i < count; ++i) Print(LastGlyph);
+      return;
     default:
       Errors.push_back("unknown sequence CSI " + all);
   }
 }
 
+std::size_t TerminalEmulator::ExtendedColour(const std::vector<int>& params, std::size_t at, int& colour) {
+  if (at + 2 < params.size() && params[at + 1] == 5 && params[at + 2] < 256) {
+    colour = params[at + 2];
+    return at + 2;
+  }
+  if (at + 4 < params.size() && params[at + 1] == 2) {
+    colour = DirectColour(params[at + 2], params[at + 3], params[at + 4]);
+    return at + 4;
+  }
+  Errors.push_back("broken SGR " + std::to_string(params[at]));
+  return params.size();
+}
+
 void TerminalEmulator::Sgr(const std::vector<int>& params) {
-  for (int p : params) {
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    const int p = params[i];
     if (p == 0) {
       Pen = EmulatedCell{};
     } else if (p == 1 || p == 22) {
@@ -159,10 +202,22 @@ void TerminalEmulator::Sgr(const std::vector<int>& params) {
       Pen.Blink = p == 5;
     } else if (p == 7 || p == 27) {
       Pen.Reverse = p == 7;
-    } else if ((p >= 30 && p <= 37) || p == 39 || (p >= 90 && p <= 97)) {
-      Pen.Foreground = p;
-    } else if ((p >= 40 && p <= 47) || p == 49) {
-      Pen.Background = p;
+    } else if (p >= 30 && p <= 37) {
+      Pen.Foreground = p - 30;
+    } else if (p >= 90 && p <= 97) {
+      Pen.Foreground = p - 90 + 8;
+    } else if (p == 39) {
+      Pen.Foreground = DefaultColour;
+    } else if (p >= 40 && p <= 47) {
+      Pen.Background = p - 40;
+    } else if (p >= 100 && p <= 107) {
+      Pen.Background = p - 100 + 8;
+    } else if (p == 49) {
+      Pen.Background = DefaultColour;
+    } else if (p == 38) {
+      i = ExtendedColour(params, i, Pen.Foreground);
+    } else if (p == 48) {
+      i = ExtendedColour(params, i, Pen.Background);
     } else {
       Errors.push_back("unknown SGR " + std::to_string(p));
     }

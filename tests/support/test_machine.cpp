@@ -23,7 +23,9 @@ void TestPlatform::Wait(pc::Machine& machine, std::uint64_t deadlineMs) {
 
 std::unique_ptr<pc::SerialLine> TestPlatform::OpenSerialLine(int comNumber) {
   SerialPeer* peer = Peers[comNumber - 1];
-  return peer ? peer->Connect(Clock) : nullptr;
+  if (!peer) return nullptr;
+  Clock += peer->OpenTakesMs;
+  return peer->Connect(Clock);
 }
 
 void TestPlatform::Tone(unsigned hz) {

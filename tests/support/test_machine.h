@@ -53,7 +53,14 @@ class TestPlatform : public pc::Platform {
   }
   pc::FileSystem& Files() override { return InMemory ? static_cast<pc::FileSystem&>(Memory) : Disk().Faults; }
   void WriteError(std::string_view text) override { StandardError += text; }
+  void WriteErrorAsGiven(std::string_view text) override { StandardError += text; }
   bool ErrorIsDevice() const override { return ErrorIsTerminal; }
+  void WriteOutput(std::string_view bytes) override { StandardOutput += bytes; }
+  bool OutputIsDevice() const override { return OutputIsTerminal; }
+  pc::DateTime LocalDateTime() override { return Date; }
+  std::string SerialLineWiring(int comNumber) override { return Wirings[comNumber - 1]; }
+  std::string SerialLineRefusal(int comNumber) override { return Refusals[comNumber - 1]; }
+  void AppendLogLine(std::string_view line) override { LogLines.emplace_back(line); }
 
   // The machine's disk, made when first used.
   TestDisk& Disk();
@@ -72,6 +79,12 @@ class TestPlatform : public pc::Platform {
   int Presents = 0;
   std::string StandardError;     // what the program wrote there (code page 437)
   bool ErrorIsTerminal = false;  // whether standard error is one
+  std::string StandardOutput;
+  bool OutputIsTerminal = false;
+  pc::DateTime Date{2026, 12, 25, 9, 5, 7, 60};
+  std::array<std::string, 4> Wirings{};   // what the host says each port is wired to
+  std::array<std::string, 4> Refusals{};  // why each one did not open
+  std::vector<std::string> LogLines;      // the log of the sendings
   // Runs at each wait that would block, before the script is consulted:
   // where a test makes the outside world act. When it returns false the
   // wait goes on as if it were not there.

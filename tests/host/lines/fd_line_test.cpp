@@ -29,11 +29,14 @@ class RecordingLine : public host::FdLine {
  public:
   RecordingLine(int fd, host::EventLoop& loop, std::vector<pc::LineFormat>& applied)
       : FdLine(fd, loop), Applied(applied) {}
-  ~RecordingLine() override { SendRest(); }
+  ~RecordingLine() override { SendRest(0); }
   void SetControl(bool, bool) override {}
 
  protected:
-  void Apply(const pc::LineFormat& format) override { Applied.push_back(format); }
+  std::string Apply(const pc::LineFormat& format) override {
+    Applied.push_back(format);
+    return {};
+  }
 
  private:
   std::vector<pc::LineFormat>& Applied;
@@ -186,6 +189,33 @@ TEST(FdLine, AFarEndThatFloodsIsTakenAFewKilobytesAtATimeWithTheOtherSourcesAnsw
   ::close(keys[0]);
   ::close(keys[1]);
   ::close(connection.FarEnd);
+}
+
+}  // namespace
+
+namespace {
+
+// What the descriptor refuses for now goes out when the far end makes room:
+// the loop wakes for it, no timer needed.
+TEST(FdLine, WhatTheDescriptorRefusesForNowGoesWhenThereIsRoom) {
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair), 0);
+  host::EventLoop loop;
+  std::vector<pc::LineFormat> applied;
+  RecordingLine line(pair[0], loop, applied);
+  const std::size_t total = 8 << 20;  // far more than the socket holds
+  for (std::size_t i = 0; i < total; ++i) line.Send('x');
+  loop.RunOnce(0);
+  std::size_t received = 0;
+  char buffer[65536];
+  while (received < total) {
+    for (long n; (n = ::read(pair[1], buffer, sizeof buffer)) > 0;) received += static_cast<std::size_t>(n);
+    if (received == total) break;
+    ASSERT_TRUE(loop.RunOnce(5000)) << "no wake-up for room after " << received;
+  }
+  EXPECT_EQ(received, total);
+  EXPECT_FALSE(line.IsLost());
+  ::close(pair[1]);
 }
 
 }  // namespace

@@ -24,12 +24,13 @@ TEST(Configuration, EachPortNamedTakesItsWiringAndItsLine) {
       "COM1 = /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0\r\n"
       "\n"
       "   com3=tcp:127.0.0.1:3615   # le serveur d'essai\n"
-      "COM4\t=\t/dev/ttyS0",
+      "COM4\t=\t/dev/ttyS0\n"
+      "COM2 = wss://minitel.example/ws?service=3615",
       "q.conf");
   EXPECT_EQ(read.Errors, std::vector<std::string>{});
   EXPECT_EQ(read.Ports[0].Wiring, "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
   EXPECT_EQ(read.Ports[0].Place, "q.conf:2");
-  EXPECT_EQ(read.Ports[1].Wiring, "");
+  EXPECT_EQ(read.Ports[1].Wiring, "wss://minitel.example/ws?service=3615");
   EXPECT_EQ(read.Ports[2].Wiring, "tcp:127.0.0.1:3615");
   EXPECT_EQ(read.Ports[2].Place, "q.conf:4");
   EXPECT_EQ(read.Ports[3].Wiring, "/dev/ttyS0");
@@ -46,13 +47,14 @@ TEST(Configuration, AWrongLineIsToldWithItsFileAndNumber) {
       {"COM5 = /dev/ttyUSB0", "q.conf:2: « COM5 » : seuls COM1 à COM4 se câblent"},
       {"= /dev/ttyUSB0", "q.conf:2: «  » : seuls COM1 à COM4 se câblent"},
       {"COM12 = /dev/ttyUSB0", "q.conf:2: « COM12 » : seuls COM1 à COM4 se câblent"},
-      {"COM2 =", "q.conf:2: COM2 : il manque le câblage, un périphérique (/dev/...) ou tcp:HÔTE:PORT"},
+      {"COM2 =", "q.conf:2: COM2 : il manque le câblage, un périphérique (/dev/...), tcp:HÔTE:PORT ou ws://HÔTE/CHEMIN"},
       {"COM2 = ttyUSB0",
-       "q.conf:2: ttyUSB0 : n'est ni un périphérique nommé par son chemin complet (/dev/...) ni tcp:HÔTE:PORT"},
+       "q.conf:2: ttyUSB0 : n'est ni un périphérique nommé par son chemin complet (/dev/...), ni tcp:HÔTE:PORT, ni ws://HÔTE/CHEMIN"},
       {"COM2 = udp:host:1",
-       "q.conf:2: udp:host:1 : n'est ni un périphérique nommé par son chemin complet (/dev/...) ni tcp:HÔTE:PORT"},
+       "q.conf:2: udp:host:1 : n'est ni un périphérique nommé par son chemin complet (/dev/...), ni tcp:HÔTE:PORT, ni ws://HÔTE/CHEMIN"},
       {"COM2 = tcp:serveur", "q.conf:2: tcp:serveur : adresse incomplète, à écrire tcp:HÔTE:PORT"},
       {"COM2 = tcp::3615", "q.conf:2: tcp::3615 : adresse incomplète, à écrire tcp:HÔTE:PORT"},
+      {"COM2 = wss://", "q.conf:2: wss:// : adresse incomplète, à écrire wss://HÔTE[:PORT]/CHEMIN"},
       {"COM1 = /dev/ttyS1", "q.conf:2: COM1 est déjà câblé ligne 1"},
   };
   for (const Case& c : cases) {
@@ -107,7 +109,7 @@ TEST_F(ConfigurationFile, WhatIsWrongInTheFileOrTheEnvironmentIsToldAndNoFileIsN
   EXPECT_EQ(host::LoadConfiguration(Path),
             (std::vector<std::string>{Path + ":2: « COM9 » : seuls COM1 à COM4 se câblent",
                                       "QUENDAR_COM4=ttyACM0 : n'est ni un périphérique nommé par son chemin "
-                                      "complet (/dev/...) ni tcp:HÔTE:PORT"}));
+                                      "complet (/dev/...), ni tcp:HÔTE:PORT, ni ws://HÔTE/CHEMIN"}));
   EXPECT_EQ(host::WiringOf(1).Wiring, "/dev/ttyUSB0") << "the right lines still count";
   std::filesystem::remove(Path);
   std::filesystem::create_directory(Path);
@@ -120,7 +122,7 @@ TEST_F(ConfigurationFile, APortWhoseWiringIsNoneDoesNotOpenAndSaysWhy) {
   const host::PortState state = host::ProbePort(2);
   EXPECT_FALSE(state.Opens);
   EXPECT_EQ(state.Reason,
-            "ttyUSB0 : n'est ni un périphérique nommé par son chemin complet (/dev/...) ni tcp:HÔTE:PORT");
+            "ttyUSB0 : n'est ni un périphérique nommé par son chemin complet (/dev/...), ni tcp:HÔTE:PORT, ni ws://HÔTE/CHEMIN");
 }
 
 // A variable of the environment set for a while, then as it was.

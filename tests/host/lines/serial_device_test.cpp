@@ -14,16 +14,24 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "document/text_store.h"
 #include "pc/console.h"
+#include "pc/machine.h"
 #include "pc/io_ports.h"
 #include "pc/uart8250.h"
 #include "serial/com_port.h"
+#include "serial/transmission.h"
+#include "host/lines/device_calls.h"
+#include "host/terminal/terminal.h"
+#include "support/pty_child.h"
 #include "support/pty_pair.h"
 #include "support/real_line_platform.h"
 
@@ -204,6 +212,77 @@ TEST_F(PtyLine, TheLineOpensAtTheFirstUseAndClosesWhenDtrDrops) {
   serial::Close(Port);
 }
 
+// What a sending asks of the device at its end, as the system calls it:
+// "set" its settings, "drop" what it has not sent yet.
+std::vector<std::string> Calls;
+int RecordedSet(int fd, int when, const termios* settings) {
+  Calls.push_back("set");
+  return ::tcsetattr(fd, when, settings);
+}
+int RecordedDrop(int fd) {
+  Calls.push_back("drop");
+  return ::tcflush(fd, TCOFLUSH);
+}
+
+void NoStage(serial::SendStage) {}
+void NoLine(int, int) {}
+void KeyAtLineFive(int number, int) {
+  if (number == 5) pc::Current().Keys.Push(pc::Keystroke{' ', 0x39});
+}
+
+// A key that stops a sending drops what the device has not sent yet before
+// the device gets its own settings back; a sending that ends has nothing
+// to drop.
+TEST_F(PtyLine, AKeyThatStopsTheSendingDropsWhatTheDeviceHasNotSent) {
+  const host::DeviceCalls saved = host::TheDeviceCalls;
+  host::TheDeviceCalls.SetAttributes = RecordedSet;
+  host::TheDeviceCalls.DropOutput = RecordedDrop;
+  document::ResetText();
+  document::LinesPerPage = 1;
+  for (int n = 1; n <= 8; ++n) document::TextLines[n] = std::string(40, 'x');
+  for (const bool key : {true, false}) {
+    Calls.clear();
+    ASSERT_EQ(::write(Master, "#", 1), 1);
+    serial::SendRequest request;
+    request.Speed = 4800;
+    request.LineCount = 8;
+    EXPECT_EQ(serial::SendText(request, serial::SendView{NoStage, key ? KeyAtLineFive : NoLine}),
+              key ? serial::SendEnd::Key : serial::SendEnd::Sent);
+    pc::Delay(pc::HangUpMs + 20);
+    EXPECT_TRUE(SlaveClosed());
+    EXPECT_EQ(Calls, (key ? std::vector<std::string>{"set", "drop", "set"} : std::vector<std::string>{"set", "set"}));
+    while (m.Machine.Keys.Waiting()) m.Machine.Keys.Read();  // the key stays, as for the menu
+    ::tcflush(Master, TCIFLUSH);
+  }
+  host::TheDeviceCalls = saved;
+}
+
+// A device that never finishes sending (its drain never ends) holds the
+// close up no longer than its bound, and gets its settings back all the same.
+int StuckFor[2] = {-1, -1};
+int StuckDrain(int) {
+  char byte;
+  return ::read(StuckFor[0], &byte, 1) == 1 ? 0 : -1;
+}
+
+TEST_F(PtyLine, AStuckDeviceDoesNotHoldTheCloseUp) {
+  ASSERT_EQ(::pipe(StuckFor), 0);
+  const host::DeviceCalls saved = host::TheDeviceCalls;
+  host::TheDeviceCalls.Drain = StuckDrain;
+  const termios own = Settings();
+  ASSERT_NE(serial::Open(Port, Com1, 4, 24, 0x1A, 10, 10), nullptr);
+  Send("x");
+  EXPECT_EQ(ReadFarEnd(1), "x");
+  Close();
+  host::TheDeviceCalls = saved;
+  EXPECT_EQ(Speed(), ::cfgetospeed(&own));
+  EXPECT_EQ(m.Platform.Lines.Refusals(),
+            std::vector<std::string>{"COM1, " + Name + " : ses derniers caractères n'étaient pas partis après 1000 ms"});
+  ASSERT_EQ(::write(StuckFor[1], "x", 1), 1);  // the drain's thread may end now
+  ::close(StuckFor[1]);
+  ::close(StuckFor[0]);
+}
+
 TEST(SerialLines, APortWhoseDeviceCannotBeOpenedIsAbsent) {
   ::setenv("QUENDAR_COM2", "/nonexistent/ttyQ", 1);
   test::RealLineMachine m;
@@ -320,6 +399,41 @@ TEST_F(DeviceOpen, APortWithoutPermissionNamesTheGroupThatHasIt) {
   ::setfsuid(::geteuid());
   const std::string group = device.st_gid == 0 ? "dialout" : owners->gr_name;
   EXPECT_EQ(why, "Permission non accordée (votre utilisateur est-il dans le groupe " + group + " ?)");
+}
+
+}  // namespace
+
+namespace {
+
+// A program that crashes while it holds a line (and, as the screen has it,
+// the terminal): both get their own settings back, and it dies of the
+// signal all the same.
+TEST(SerialDeviceCrash, AFatalSignalGivesTheDeviceAndTheTerminalTheirSettingsBack) {
+  for (const bool withTerminal : {true, false}) {
+    test::PtyPair line;
+    termios own{};
+    ASSERT_EQ(::tcgetattr(line.Master, &own), 0);
+    test::PtyChild child(80, 25, [&line, withTerminal] {
+      std::string error;
+      if (withTerminal && !host::tty::Open(false, error)) std::_Exit(98);
+      host::EventLoop loop;
+      const auto device = host::SerialDevice::Open(line.Name, loop, error, "/nonexistent");
+      if (!device) std::_Exit(99);
+      device->Configure(pc::LineFormat{1200, 7, pc::ParityMode::Even, 1});
+      loop.RunOnce(0);
+      std::raise(SIGSEGV);  // as a fault would, and past the sanitizers' checks
+    });
+    const int status = child.Finish();
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    termios after{};
+    ASSERT_EQ(::tcgetattr(line.Master, &after), 0);
+    EXPECT_EQ(::cfgetospeed(&after), ::cfgetospeed(&own)) << withTerminal;
+    EXPECT_EQ(after.c_lflag, own.c_lflag) << withTerminal;
+    EXPECT_EQ(after.c_iflag, own.c_iflag) << withTerminal;
+    const termios screen = child.Settings();
+    EXPECT_EQ(screen.c_lflag, child.Before.c_lflag) << withTerminal;
+  }
 }
 
 }  // namespace

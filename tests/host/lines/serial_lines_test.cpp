@@ -29,7 +29,7 @@ TEST(ProbePort, TellsWhatThePortIsWiredToAndWhetherItOpens) {
     std::string Reason;
   };
   const Case cases[] = {
-      {pty.Name, true, ""},
+      {pty.Name, true, "pseudo-terminal : seuls sa vitesse et son contrôle de flux sont vérifiés"},
       {"/nonexistent/ttyQ", false, "/nonexistent/ttyQ : Aucun fichier ou dossier de ce type"},
       {listening.Wiring, true, ""},
       {closed.Wiring, false, closed.Wiring + " : Connexion refusée"},

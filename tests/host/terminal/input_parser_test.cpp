@@ -17,6 +17,9 @@ void PrintTo(const Keystroke& key, std::ostream* out) { *out << "{" << int(key.C
 
 namespace host {
 void PrintTo(const Untypable&, std::ostream* out) { *out << "untypable"; }
+void PrintTo(const TerminalAnswer& a, std::ostream* out) {
+  *out << "answer " << int(a.What) << (a.DirectColour ? " direct" : "");
+}
 void PrintTo(const MouseReport& m, std::ostream* out) {
   const char* what[] = {"move", "press", "release"};
   *out << what[static_cast<int>(m.What)] << (m.Button == pc::MouseButton::Left ? " left " : " right ")
@@ -37,6 +40,9 @@ InputEvent Mouse(MouseReport::Action what, pc::MouseButton button, int column, i
   return MouseReport{what, button, column, row};
 }
 const InputEvent Enter = Key(13, 28), Esc = Key(27, 1), Untypable = host::Untypable{};
+using Kind = host::TerminalAnswer::Kind;
+constexpr auto Version = Kind::Version, Secondary = Kind::Secondary, Primary = Kind::Primary;
+InputEvent Answer(Kind kind, bool direct) { return host::TerminalAnswer{kind, direct}; }
 constexpr auto Move = MouseReport::Action::Move, Press = MouseReport::Action::Press,
                Release = MouseReport::Action::Release;
 constexpr auto Left = pc::MouseButton::Left, Right = pc::MouseButton::Right;
@@ -171,7 +177,13 @@ const InputCase Cases[] = {
     {"LoneSs3IsAltO", "\x1bO", {Ext(24)}},
     // Dropped whole.
     {"UnknownTilde", "\x1b[99~x", {Key('x', 45)}},
-    {"DeviceAttributes", "\x1b[?1;2c", {}},
+    // The terminal's answers about itself: never keys, whatever comes around.
+    {"DeviceAttributes", "\x1b[?1;2cx", {Answer(Primary, false), Key('x', 45)}},
+    {"XtermAnswers", "\x1bP>|XTerm(388)\x1b\\\x1b[>41;388;0c\x1b[?64;1;2c",
+     {Answer(Version, true), Answer(Secondary, true), Answer(Primary, false)}},
+    {"ScreenAnswers", "\x1b[>83;40800;0c\x1b[?1;2cq", {Answer(Secondary, false), Answer(Primary, false), Key('q', 16)}},
+    {"TmuxVersion", "\x1bP>|tmux 3.3a\x1b\\", {Answer(Version, true)}},
+    {"OtherDcsIsNoVersion", "\x1bP>XTerm(388)\x1b\\", {}},
     {"FocusIn", "\x1b[I", {}},
     {"UnknownSs3", "\x1bOz", {}},
     {"BrokenByAControlByte", "\x1b[1;\rx", {Enter, Key('x', 45)}},

@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: MIT
+#include "app/preview_command.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/send_command.h"
+#include "document/text_store.h"
+#include "pc/standard_error.h"
+#include "pc/standard_output.h"
+#include "screen/strings.h"
+#include "serial/line_bytes.h"
+#include "serial/videotex_decoder.h"
+
+namespace app {
+namespace {
+
+using serial::VideotexColumns;
+using serial::VideotexRows;
+
+// A page's bytes as the sending sends them, and which of them stand in
+// for a character that is not sent as typed.
+struct PageStream {
+  std::string Bytes;
+  std::vector<bool> StandIn;
+};
+
+PageStream StreamOf(int first, int last) {
+  PageStream page;
+  for (int number = first; number <= last; ++number) page.Bytes += serial::LineOnTheWire(number, &page.StandIn);
+  return page;
+}
+
+bool IsStandIn(const PageStream& page, const serial::VideotexCell& cell) {
+  return cell.Source != serial::NoSource && cell.Source < page.StandIn.size() && page.StandIn[cell.Source];
+}
+
+std::string PlainRow(const serial::VideotexRow& row) {
+  std::string text;
+  for (const serial::VideotexCell& cell : row) serial::AppendGlyph(text, cell.Glyph);
+  return text.erase(text.find_last_not_of(' ') + 1);
+}
+
+std::string PlainPage(int number, const serial::VideotexScreen& screen) {
+  std::string out = "--- page " + std::to_string(number) + " ---\n";
+  for (int row = 1; row <= screen.LastDrawnRow; ++row) out += PlainRow(serial::VideotexRowAt(screen, row)) + "\n";
+  return out;
+}
+
+int Glyphs(std::string_view utf8) {
+  return static_cast<int>(std::count_if(utf8.begin(), utf8.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+std::string Rule(std::string_view left, std::string_view label, std::string_view right) {
+  std::string line(left);
+  line += label;
+  for (int n = Glyphs(label); n < VideotexColumns; ++n) line += "─";
+  return line + std::string(right) + "\n";
+}
+
+std::string FramedRow(const PageStream& page, const serial::VideotexRow& row) {
+  std::string line = "│";
+  bool reverse = false;
+  for (const serial::VideotexCell& cell : row) {
+    const bool standIn = IsStandIn(page, cell);
+    if (standIn != reverse) line += standIn ? "\x1B[7m" : "\x1B[27m";
+    reverse = standIn;
+    serial::AppendGlyph(line, cell.Glyph);
+  }
+  return line + (reverse ? "\x1B[27m" : "") + "│\n";
+}
+
+// 40 × 24 in a frame, with the rows past the 24th under a rule of their own.
+std::string FramedPage(int number, const PageStream& page, const serial::VideotexScreen& screen) {
+  std::string out = Rule("┌", "─ page " + std::to_string(number) + " ", "┐");
+  const int rows = std::max(VideotexRows, screen.LastDrawnRow);
+  for (int row = 1; row <= rows; ++row) {
+    if (row == VideotexRows + 1) out += Rule("├", "─ au-delà de la rangée 24 ", "┤");
+    out += FramedRow(page, serial::VideotexRowAt(screen, row));
+  }
+  return out + Rule("└", "", "┘");
+}
+
+void FlagLongPage(int number, int rows) {
+  pc::WriteStandardError("quendar : page " + screen::NumberToText(number) + " : " + screen::NumberToText(rows) +
+                         " rang\x82" "es, plus que les 24 de l'\x82" "cran : le terminal r\x82\x82" "crirait celles du haut\n");
+}
+
+}  // namespace
+
+int RunPreview(const StreamOptions& options) {
+  if (const int status = LoadNamedText(options.File); status != SendDone) return status;
+  const int count = LinesToSend(options.Lines);
+  const int perPage = document::LinesPerPage;
+  const bool framed = pc::StandardOutputIsDevice();
+  for (int page = 1; (page - 1) * perPage < count; ++page) {
+    const PageStream stream = StreamOf((page - 1) * perPage + 1, page * perPage);
+    serial::VideotexScreen screen;
+    serial::TakeVideotex(screen, stream.Bytes);
+    if (framed) pc::WriteStandardOutputText(FramedPage(page, stream, screen));
+    else pc::WriteStandardOutput(PlainPage(page, screen));
+    if (screen.LastDrawnRow > VideotexRows) FlagLongPage(page, screen.LastDrawnRow);
+  }
+  return SendDone;
+}
+
+}  // namespace app

@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+#include "app/wire_command.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "app/send_command.h"
+#include "document/text_store.h"
+#include "pc/standard_error.h"
+#include "pc/standard_output.h"
+#include "screen/strings.h"
+#include "serial/line_bytes.h"
+#include "serial/videotex_decoder.h"
+
+namespace app {
+namespace {
+
+using screen::NumberToText;
+
+// The messages are code page 437, as the program's other ones.
+void Warn(std::string_view text) { pc::WriteStandardError("quendar : " + std::string(text) + "\n"); }
+
+std::string Place(int number, int column) {
+  return "ligne " + NumberToText(number) + ", colonne " + NumberToText(column) + " : ";
+}
+
+std::string Hex(std::uint8_t byte) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", byte);
+  return text;
+}
+
+// Each character of the line that a reader will not see as typed.
+void WarnCharacters(int number, const std::string& line) {
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const auto ch = static_cast<std::uint8_t>(line[i]);
+    if (serial::SentAsTyped(ch)) continue;
+    const std::string place = Place(number, static_cast<int>(i) + 1);
+    if (ch < 0x20 || ch == 0x7F)
+      Warn(place + "l'octet de commande " + Hex(ch) + " part tel quel : le terminal l'ex\x82" "cute sans l'afficher");
+    else
+      Warn(place + "\xAE " + std::string(1, line[i]) + " \xAF part comme \xAE " + std::string(serial::LineBytes(ch)) +
+           " \xAF");
+  }
+}
+
+// How many cells of a row the line takes on the screen.
+int Width(const std::string& line) {
+  int cells = 0;
+  for (char c : line) {
+    const auto ch = static_cast<std::uint8_t>(c);
+    if (serial::SentAsTyped(ch)) ++cells;
+    else if (ch >= 0x20 && ch != 0x7F) cells += static_cast<int>(serial::LineBytes(ch).size());
+  }
+  return cells;
+}
+
+void WarnWidth(int number, const std::string& line) {
+  const int cells = Width(line);
+  const std::string head = "ligne " + NumberToText(number) + " : " + NumberToText(cells) + " caract\x8Ares";
+  if (cells > serial::VideotexColumns)
+    Warn(head + ", plus que les 40 d'une rang\x82" "e : la suite passe \x85 la rang\x82" "e suivante");
+  if (cells > 0 && cells % serial::VideotexColumns == 0)
+    Warn(head + " : la rang\x82" "e est pleine, le terminal passe \x85 la suivante avant CR LF et laisse une rang\x82" "e vide");
+}
+
+void WarnClosingEmptyLines(int count) {
+  int empty = 0;
+  while (empty < count && (count - empty > document::MaxLines || document::TextLines[count - empty].empty())) ++empty;
+  if (empty == 1) Warn("la derni\x8Are ligne envoy\x82" "e est vide : elle part comme CR LF");
+  else if (empty > 1)
+    Warn("les " + NumberToText(empty) + " derni\x8Ares lignes envoy\x82" "es sont vides : chacune part comme CR LF");
+}
+
+}  // namespace
+
+int RunWire(const StreamOptions& options) {
+  if (const int status = LoadNamedText(options.File); status != SendDone) return status;
+  const int count = LinesToSend(options.Lines);
+  for (int number = 1; number <= count; ++number) {
+    pc::WriteStandardOutput(serial::LineOnTheWire(number));
+    if (number > document::MaxLines) continue;
+    WarnCharacters(number, document::TextLines[number]);
+    WarnWidth(number, document::TextLines[number]);
+  }
+  WarnClosingEmptyLines(count);
+  return SendDone;
+}
+
+}  // namespace app

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+#include "host/system/log_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "host/system/error_words.h"
+
+namespace host {
+namespace {
+
+// Each missing folder of path's, private as the state folders of XDG are.
+bool MakeFolders(const std::string& path, std::string& why) {
+  for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    const std::string folder = path.substr(0, slash);
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+      why = folder + " : " + ErrorWords(errno);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string DefaultLogPath() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  // XDG: a relative path there is to be ignored.
+  if (state != nullptr && state[0] == '/') return std::string(state) + "/quendar/envois.log";
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] == '\0') return {};
+  return std::string(home) + "/.local/state/quendar/envois.log";
+}
+
+bool AppendLine(const std::string& path, std::string_view line, bool makeFolders, std::string& why) {
+  if (path.empty()) {
+    why = "ni XDG_STATE_HOME ni HOME ne disent où l'écrire";
+    return false;
+  }
+  if (makeFolders && !MakeFolders(path, why)) return false;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+  if (fd < 0) {
+    why = path + " : " + ErrorWords(errno);
+    return false;
+  }
+  ssize_t written = 0;
+  do written = ::write(fd, line.data(), line.size());
+  while (written < 0 && errno == EINTR);
+  // A write cut short is a full disk.
+  int error = written < 0 ? errno : written != static_cast<ssize_t>(line.size()) ? ENOSPC : 0;
+  if (::close(fd) != 0 && errno != EINTR && error == 0) error = errno;
+  if (error == 0) return true;
+  why = path + " : " + ErrorWords(error);
+  return false;
+}
+
+}  // namespace host

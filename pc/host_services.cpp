@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: MIT
+#include "pc/host_services.h"
+
+#include "pc/machine.h"
+
+namespace pc {
+
+DateTime LocalDateTime() { return Current().Host.LocalDateTime(); }
+std::string SerialLineWiring(int comNumber) { return Current().Host.SerialLineWiring(comNumber); }
+std::string SerialLineRefusal(int comNumber) { return Current().Host.SerialLineRefusal(comNumber); }
+void AppendLogLine(std::string_view line) { Current().Host.AppendLogLine(line); }
+
+}  // namespace pc

@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: MIT
+#include "pc/standard_output.h"
+
+#include "pc/machine.h"
+
+namespace pc {
+
+void WriteStandardOutput(std::string_view bytes) { Current().Host.WriteOutput(bytes); }
+
+void WriteStandardOutputText(std::string_view utf8) { Current().Host.WriteOutputText(utf8); }
+
+bool StandardOutputIsDevice() { return Current().Host.OutputIsDevice(); }
+
+}  // namespace pc

@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// DOS's standard output handle (1), for a program that runs without the
+// screen and hands its result to a pipe or a file: bytes as they are, and
+// whether the handle is a character device (a terminal).
+#include <string_view>
+
+namespace pc {
+
+void WriteStandardOutput(std::string_view bytes);
+// UTF-8 text for a terminal, which gets it in its own character set.
+void WriteStandardOutputText(std::string_view utf8);
+bool StandardOutputIsDevice();
+
+}  // namespace pc

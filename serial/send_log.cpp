@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+#include "serial/send_log.h"
+
+#include <cstdio>
+
+#include "pc/host_services.h"
+
+namespace serial {
+namespace {
+
+std::string Number(long value) { return std::to_string(value); }
+
+std::string TwoDigits(int value) {
+  char text[4];
+  std::snprintf(text, sizeof text, "%02d", value % 100);
+  return text;
+}
+
+std::string IsoDateTime(const pc::DateTime& t) {
+  const int offset = t.UtcOffsetMinutes < 0 ? -t.UtcOffsetMinutes : t.UtcOffsetMinutes;
+  return Number(t.Year) + "-" + TwoDigits(t.Month) + "-" + TwoDigits(t.Day) + "T" + TwoDigits(t.Hour) + ":" +
+         TwoDigits(t.Minute) + ":" + TwoDigits(t.Second) + (t.UtcOffsetMinutes < 0 ? "-" : "+") +
+         TwoDigits(offset / 60) + ":" + TwoDigits(offset % 60);
+}
+
+std::string HowItEnded(const SendRecord& r) {
+  switch (r.End) {
+    case SendEnd::Sent: return "envoyé";
+    case SendEnd::Key:
+      return r.StopLine == 0 ? "arrêté par une touche avant le « # » du serveur"
+                             : "arrêté par une touche à la ligne " + Number(r.StopLine);
+    case SendEnd::LineLost: return "liaison perdue à la ligne " + Number(r.StopLine);
+    case SendEnd::NoGoAhead:
+      return "pas de « # » du serveur en " + Number(static_cast<long>(r.Request.GoAheadWaitMs / 1000)) + " s";
+    case SendEnd::PortAbsent: {
+      const std::string reason = pc::SerialLineRefusal(r.Request.PortNumber);
+      return "le port ne s'est pas ouvert" + (reason.empty() ? std::string() : " : " + reason);
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string SecondsText(std::uint64_t ms) {
+  const std::uint64_t tenths = (ms + 50) / 100;
+  return Number(static_cast<long>(tenths / 10)) + "," + Number(static_cast<long>(tenths % 10)) + " s";
+}
+
+std::string SendLogLine(const SendRecord& r, std::string_view fileName, const pc::DateTime& when) {
+  const int port = r.Request.PortNumber;
+  const std::string wiring = pc::SerialLineWiring(port);
+  std::string line = IsoDateTime(when) + "\t" + std::string(fileName) + "\tCOM" + Number(port);
+  if (!wiring.empty()) line += " " + wiring;
+  line += "\t" + Number(r.Request.Speed == 1200 ? 1200 : 4800) + " bit/s";
+  line += "\t" + Number(r.LineCount) + " lignes demandées\t" + Number(r.LinesOut) + " parties";
+  line += "\t" + Number(static_cast<long>(r.BytesSent)) + " octets\t" + SecondsText(r.DurationMs);
+  return line + "\t" + HowItEnded(r) + "\n";
+}
+
+std::string LogLastSending(std::string_view fileName) {
+  const std::string line = SendLogLine(LastSending, fileName, pc::LocalDateTime());
+  pc::AppendLogLine(line);
+  return line;
+}
+
+}  // namespace serial

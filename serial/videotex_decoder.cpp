@@ -1,0 +1,222 @@
+// SPDX-License-Identifier: MIT
+#include "serial/videotex_decoder.h"
+
+#include "serial/accent_sequences.h"
+
+namespace serial {
+namespace {
+
+constexpr std::uint8_t Bs = 0x08, Ht = 0x09, Lf = 0x0A, Vt = 0x0B, Ff = 0x0C, Cr = 0x0D, So = 0x0E, Si = 0x0F,
+                       Rep = 0x12, Can = 0x18, Esc = 0x1B, Rs = 0x1E, Us = 0x1F;
+
+// What a sequence waits for next.
+enum Awaited : std::uint8_t { Nothing, Symbol, Letter, Attribute, CsiEnd, Skipped, UsRow, UsColumn, RepCount };
+
+// The letters the terminal composes: the 15 of the line's encoding.
+struct Composed {
+  std::uint8_t Mark, Base;
+  char32_t Glyph;
+};
+constexpr Composed Letters[] = {
+    {0x41, 'a', U'à'}, {0x41, 'e', U'è'}, {0x41, 'u', U'ù'}, {0x42, 'e', U'é'}, {0x43, 'a', U'â'},
+    {0x43, 'e', U'ê'}, {0x43, 'i', U'î'}, {0x43, 'o', U'ô'}, {0x43, 'u', U'û'}, {0x48, 'a', U'ä'},
+    {0x48, 'e', U'ë'}, {0x48, 'i', U'ï'}, {0x48, 'o', U'ö'}, {0x48, 'u', U'ü'}, {0x4B, 'c', U'ç'},
+};
+
+// The supplementary set's symbols that the terminal has.
+struct SymbolGlyph {
+  std::uint8_t Code;
+  char32_t Glyph;
+};
+constexpr SymbolGlyph Symbols[] = {
+    {0x23, U'£'}, {0x24, U'$'}, {0x26, U'#'}, {0x27, U'§'}, {0x2C, U'←'}, {0x2D, U'↑'},
+    {0x2E, U'→'}, {0x2F, U'↓'}, {0x30, U'°'}, {0x31, U'±'}, {0x38, U'÷'}, {0x3C, U'¼'},
+    {0x3D, U'½'}, {0x3E, U'¾'}, {0x6A, U'Œ'}, {0x7A, U'œ'}, {0x7B, U'ß'},
+};
+constexpr char32_t Unavailable = U'_';
+
+bool IsMark(std::uint8_t byte) { return byte >= 0x41 && byte <= 0x4F; }
+
+// A mosaic character: six blocks, two a row, bits 0 to 4 and 6 from the top
+// left; Unicode's sextants leave out the four shapes it had already.
+char32_t MosaicGlyph(std::uint8_t byte) {
+  const unsigned v = (byte & 0x1F) | ((byte & 0x40) >> 1);
+  if (v == 0) return U' ';
+  if (v == 63) return U'█';
+  if (v == 21) return U'▌';
+  if (v == 42) return U'▐';
+  return static_cast<char32_t>(0x1FB00 + v - 1 - (v > 21 ? 1 : 0) - (v > 42 ? 1 : 0));
+}
+
+VideotexRow& RowOf(VideotexScreen& s, int row) {
+  if (static_cast<int>(s.Rows.size()) < row) s.Rows.resize(row);
+  return s.Rows[row - 1];
+}
+
+void Down(VideotexScreen& s) {
+  s.Row = s.PageRows != 0 && s.Row == s.PageRows ? 1 : s.Row + 1;
+}
+
+void Up(VideotexScreen& s) {
+  if (s.Row > 1) --s.Row;
+  else if (s.PageRows != 0) s.Row = s.PageRows;
+}
+
+void Right(VideotexScreen& s) {
+  if (s.Column < VideotexColumns) return void(++s.Column);
+  s.Column = 1;
+  Down(s);
+}
+
+void Left(VideotexScreen& s) {
+  if (s.Column > 1) return void(--s.Column);
+  s.Column = VideotexColumns;
+  Up(s);
+}
+
+void Put(VideotexScreen& s, char32_t glyph, std::uint32_t source) {
+  RowOf(s, s.Row)[s.Column - 1] = {glyph, source};
+  if (s.Row > s.LastDrawnRow) s.LastDrawnRow = s.Row;
+  s.Last = glyph;
+  Right(s);
+}
+
+void PutPlain(VideotexScreen& s, std::uint8_t byte, std::uint32_t source) {
+  const bool mosaic = s.Mosaic && (byte < 0x40 || byte >= 0x60);
+  Put(s, mosaic ? MosaicGlyph(byte) : static_cast<char32_t>(byte), source);
+}
+
+void PutSymbol(VideotexScreen& s, std::uint8_t code) {
+  char32_t glyph = Unavailable;
+  for (const SymbolGlyph& symbol : Symbols)
+    if (symbol.Code == code) glyph = symbol.Glyph;
+  Put(s, glyph, s.HeldAt);
+}
+
+// A mark on a letter the terminal does not compose shows the letter alone.
+void PutLetter(VideotexScreen& s, std::uint8_t base) {
+  char32_t glyph = base;
+  for (const Composed& letter : Letters)
+    if (letter.Mark == s.Held && letter.Base == base) glyph = letter.Glyph;
+  Put(s, glyph, s.HeldAt);
+}
+
+void ClearRest(VideotexScreen& s) {
+  VideotexRow& row = RowOf(s, s.Row);
+  for (int column = s.Column; column <= VideotexColumns; ++column) row[column - 1] = {};
+}
+
+void Control(VideotexScreen& s, std::uint8_t byte) {
+  switch (byte) {
+    case Bs: return Left(s);
+    case Ht: return Right(s);
+    case Lf: return Down(s);
+    case Vt: return Up(s);
+    case Cr: s.Column = 1; return;
+    case Ff: return ClearVideotex(s);
+    case Rs: s.Row = s.Column = 1; return;
+    case Can: return ClearRest(s);
+    case So: s.Mosaic = true; return;
+    case Si: s.Mosaic = false; return;
+    case Ss2: s.Awaiting = Symbol; return;
+    case Esc: s.Awaiting = Attribute; return;
+    case Us: s.Awaiting = UsRow; return;
+    case Rep: s.Awaiting = RepCount; return;
+    default: return;  // the terminal's others, and NUL, show nothing
+  }
+}
+
+// The byte that a sequence under way waited for; false when the byte ends
+// the sequence without being part of it and must be read on its own.
+bool Continue(VideotexScreen& s, std::uint8_t byte) {
+  const auto awaited = static_cast<Awaited>(s.Awaiting);
+  s.Awaiting = Nothing;
+  if (byte < 0x20 && awaited != Skipped) return false;  // a control byte cuts any sequence
+  switch (awaited) {
+    case Symbol:
+      if (IsMark(byte)) {
+        s.Held = byte;
+        s.Awaiting = Letter;
+      } else {
+        PutSymbol(s, byte);
+      }
+      return true;
+    case Letter: PutLetter(s, byte); return true;
+    case Attribute:
+      if (byte == '[') s.Awaiting = CsiEnd;
+      else if (byte >= 0x39 && byte <= 0x3B) s.Awaiting = Skipped, s.SkipLeft = byte - 0x38;
+      return true;
+    case CsiEnd:
+      if (byte < 0x40 || byte > 0x7E) s.Awaiting = CsiEnd;
+      return true;
+    case Skipped:
+      if (--s.SkipLeft > 0) s.Awaiting = Skipped;
+      return true;
+    case UsRow:
+      s.Held = byte;
+      s.Awaiting = UsColumn;
+      return true;
+    case UsColumn:
+      if (s.Held >= 0x41 && s.Held < 0x41 + (s.PageRows != 0 ? s.PageRows : 63) && byte >= 0x41 &&
+          byte < 0x41 + VideotexColumns) {
+        s.Row = s.Held - 0x40;
+        s.Column = byte - 0x40;
+      }
+      return true;
+    case RepCount:
+      for (int n = byte - 0x40; n > 0; --n) Put(s, s.Last, s.HeldAt);
+      return true;
+    case Nothing: break;
+  }
+  return false;
+}
+
+void Take(VideotexScreen& s, std::uint8_t byte) {
+  const std::uint32_t at = s.Taken++;
+  if (s.Awaiting != Nothing && Continue(s, byte)) return;
+  if (byte < 0x20) {
+    s.HeldAt = at;
+    return Control(s, byte);
+  }
+  if (byte != 0x7F || s.Mosaic) PutPlain(s, byte, at);  // DEL is a full block among the mosaics
+}
+
+}  // namespace
+
+void ClearVideotex(VideotexScreen& screen) {
+  screen.Rows.clear();
+  screen.Row = screen.Column = 1;
+  screen.LastDrawnRow = 0;
+  screen.Awaiting = Nothing;
+  screen.Mosaic = false;
+  screen.Last = U' ';
+}
+
+void TakeVideotex(VideotexScreen& screen, std::string_view bytes) {
+  for (char byte : bytes) Take(screen, static_cast<std::uint8_t>(byte));
+}
+
+VideotexRow VideotexRowAt(const VideotexScreen& screen, int row) {
+  return row >= 1 && row <= static_cast<int>(screen.Rows.size()) ? screen.Rows[row - 1] : VideotexRow{};
+}
+
+void AppendGlyph(std::string& utf8, char32_t glyph) {
+  const auto c = static_cast<std::uint32_t>(glyph);
+  if (c < 0x80) {
+    utf8 += static_cast<char>(c);
+  } else if (c < 0x800) {
+    utf8 += static_cast<char>(0xC0 | (c >> 6));
+    utf8 += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    utf8 += static_cast<char>(0xE0 | (c >> 12));
+    utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    utf8 += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    utf8 += static_cast<char>(0xF0 | (c >> 18));
+    utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    utf8 += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace serial

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+#include "app/wire_command.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "app/preview_command.h"
+#include "app/send_command.h"
+#include "support/test_machine.h"
+
+namespace {
+
+// 17 lines a page, 600 lines of which the last holds a control byte: whole
+// pages make 612, the 12 past the store's end empty.
+std::string LongFile() {
+  std::string file = "17\r\n";
+  for (int i = 0; i < 17; ++i) file += "40\r\n";
+  file += "600\r\n";
+  for (int i = 1; i < 600; ++i) file += "l" + std::to_string(i) + "\r\n";
+  return file + "fin\x01\r\n";
+}
+
+TEST(WireCommand, WholePagesRunPastTheStoreAsEmptyLines) {
+  test::TestMachine t;
+  t.Platform.Disk().Put("LONG.ZRT", LongFile());
+  EXPECT_EQ(app::RunWire({"LONG.ZRT", 0}), app::SendDone);
+  const std::string& out = t.Platform.StandardOutput;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 612);
+  std::string closing = "l599\r\nfin\x01\r\n";
+  for (int i = 0; i < 12; ++i) closing += "\r\n";
+  EXPECT_TRUE(out.ends_with(closing));
+  const std::string& said = t.Platform.StandardError;
+  EXPECT_NE(said.find("quendar : ligne 600, colonne 4 : l'octet de commande 0x01 part tel quel"), std::string::npos)
+      << said;
+  EXPECT_TRUE(said.ends_with("quendar : les 12 derni\x8Ares lignes envoy\x82" "es sont vides : chacune part comme CR LF\n"))
+      << said;
+}
+
+// A page of 20 full rows takes 39 rows of the screen, an empty one after
+// each: shown whole to a pipe, and told on standard error.
+TEST(PreviewCommand, APageTallerThanTheScreenIsShownWholeAndTold) {
+  test::TestMachine t;
+  std::string file = "20\r\n";
+  for (int i = 0; i < 20; ++i) file += "40\r\n";
+  file += "20\r\n";
+  for (int i = 1; i <= 20; ++i) file += std::string(40, static_cast<char>('a' + i - 1)) + "\r\n";
+  t.Platform.Disk().Put("FULL.ZRT", file);
+  EXPECT_EQ(app::RunPreview({"FULL.ZRT", 0}), app::SendDone);
+  std::string expected = "--- page 1 ---\n";
+  for (int i = 1; i <= 20; ++i) expected += std::string(40, static_cast<char>('a' + i - 1)) + (i < 20 ? "\n\n" : "\n");
+  EXPECT_EQ(t.Platform.StandardOutput, expected);
+  EXPECT_EQ(t.Platform.StandardError,
+            "quendar : page 1 : 39 rang\x82" "es, plus que les 24 de l'\x82" "cran : le terminal r\x82\x82" "crirait celles du haut\n");
+}
+
+}  // namespace

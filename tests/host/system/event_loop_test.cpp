@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+#include "host/system/event_loop.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+namespace {
+
+// A wait that cannot be made (here more descriptors than the process may
+// have) is told, so that the program ends instead of trying again at once.
+TEST(EventLoop, AWaitThatCannotBeMadeIsTold) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const rlimit few{4, 4};
+    ::setrlimit(RLIMIT_NOFILE, &few);
+    host::EventLoop loop;
+    for (int fd = 100; fd < 108; ++fd) loop.Watch(fd, [] {});
+    const bool woke = loop.RunOnce(0);
+    ::_exit(!woke && loop.Failure() == EINVAL ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  host::EventLoop fine;
+  EXPECT_FALSE(fine.RunOnce(0));
+  EXPECT_EQ(fine.Failure(), 0) << "a wait with nothing ready is no failure";
+}
+
+}  // namespace

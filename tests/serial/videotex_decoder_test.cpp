@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: MIT
+#include "serial/videotex_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "serial/accent_sequences.h"
+#include "support/reference_table.h"
+
+namespace {
+
+std::string RowText(const serial::VideotexScreen& screen, int row) {
+  std::string text;
+  for (const serial::VideotexCell& cell : serial::VideotexRowAt(screen, row)) serial::AppendGlyph(text, cell.Glyph);
+  return text.erase(text.find_last_not_of(' ') + 1);
+}
+
+std::vector<std::string> Rows(const serial::VideotexScreen& screen) {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= screen.LastDrawnRow; ++row) rows.push_back(RowText(screen, row));
+  return rows;
+}
+
+serial::VideotexScreen Decoded(const std::string& bytes, int pageRows = 0) {
+  serial::VideotexScreen screen;
+  screen.PageRows = pageRows;
+  serial::TakeVideotex(screen, bytes);
+  return screen;
+}
+
+// Each sequence the sending makes is one cell with the letter the PC shows
+// for the byte it stands for.
+TEST(VideotexDecoder, EachAccentSequenceIsOneCellOfItsLetter) {
+  const auto cp437 = test::ReadReferenceTable("cp437.tsv");
+  for (const serial::AccentSequence& s : serial::AccentSequences) {
+    const serial::VideotexScreen screen = Decoded("<" + std::string(s.Bytes) + ">");
+    EXPECT_EQ(RowText(screen, 1), "<" + cp437.at(s.Letter).at(2) + ">") << int(s.Letter);
+    EXPECT_EQ(screen.Column, 4) << int(s.Letter);
+    EXPECT_EQ(serial::VideotexRowAt(screen, 1)[1].Source, 1u) << "the cell comes from the SS2";
+  }
+}
+
+struct LayoutCase {
+  const char* Name;
+  std::string Bytes;
+  std::vector<std::string> Rows;  // down to the last with a character
+  int Row, Column;                // where the cursor is left
+};
+
+class VideotexLayout : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(VideotexLayout, RowsAndCursorAsTheTerminalLeavesThem) {
+  const LayoutCase& c = GetParam();
+  const serial::VideotexScreen screen = Decoded(c.Bytes);
+  EXPECT_EQ(Rows(screen), c.Rows);
+  EXPECT_EQ(screen.Row, c.Row);
+  EXPECT_EQ(screen.Column, c.Column);
+}
+
+const std::string Forty(40, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VideotexLayout,
+    testing::Values(
+        // A mark on a letter the terminal lacks: the letter alone; a symbol
+        // it lacks: its stand-in.
+        LayoutCase{"MarkOnAnotherLetter", "\x19Hy\x19" "Bz", {"yz"}, 1, 3},
+        LayoutCase{"Symbols", "\x19#\x19{\x19j\x19!", {"£ßŒ_"}, 1, 5},
+        // The row is full: the cursor is on the next row already, and CR LF
+        // leaves that one empty.
+        LayoutCase{"FortyCharacters", Forty + "\r\nb\r\n", {Forty, "", "b"}, 4, 1},
+        LayoutCase{"FortyOneCharacters", Forty + "y\r\nb\r\n", {Forty, "y", "b"}, 4, 1},
+        LayoutCase{"CrWithoutLf", "abc\rX", {"Xbc"}, 1, 2},
+        LayoutCase{"ControlCutsASequence", "a\x19\r" "b", {"b"}, 1, 2},
+        LayoutCase{"AttributeShowsNothing", "\x1b" "Ba\x1b[2Jb", {"ab"}, 1, 3},
+        LayoutCase{"PositionAndRepeat", "\x1f\x42\x45" "a\x12\x43", {"", "    aaaa"}, 2, 9},
+        LayoutCase{"BackspaceFromColumnOne", "ab\r\n\x08" "c", {"ab" + std::string(37, ' ') + "c"}, 2, 1},
+        LayoutCase{"Mosaic", "\x0e\x21\x7f\x35\x0f!", {"🬀█▌!"}, 1, 5}),
+    [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.Name); });
+
+TEST(VideotexDecoder, ASequenceCutAtTheEndWaitsForItsRest) {
+  serial::VideotexScreen screen = Decoded("a\x19\x42");
+  EXPECT_EQ(Rows(screen), std::vector<std::string>{"a"});
+  EXPECT_EQ(screen.Column, 2) << "nothing shown yet";
+  serial::TakeVideotex(screen, "e");
+  EXPECT_EQ(Rows(screen), std::vector<std::string>{"aé"});
+}
+
+TEST(VideotexDecoder, InPageModeTheRowAfterTheLastIsTheFirst) {
+  std::string bytes;
+  for (int line = 1; line <= 25; ++line) bytes += "line " + std::to_string(line) + "\r\n";
+  const serial::VideotexScreen page = Decoded(bytes, serial::VideotexRows);
+  EXPECT_EQ(RowText(page, 1), "line 25");
+  EXPECT_EQ(RowText(page, 24), "line 24");
+  EXPECT_EQ(page.Row, 2);
+  EXPECT_EQ(Decoded(bytes).LastDrawnRow, 25) << "without a page, the rows go on";
+}
+
+}  // namespace

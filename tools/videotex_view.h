@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// quendar-server --videotex: what the server receives, on a 40 × 24
+// videotex screen drawn in its terminal, as a reader's terminal would show
+// it while the text arrives, and a status line under it. Kept apart from the
+// server's I/O so that tests can feed it bytes and read the frame.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "serial/videotex_decoder.h"
+
+namespace tools {
+
+// The frame around the screen and the status line under it.
+inline constexpr int ViewColumns = serial::VideotexColumns + 2;
+inline constexpr int ViewRows = serial::VideotexRows + 3;
+
+struct VideotexView {
+  // In the terminal's page mode: past row 24 it writes from row 1 again.
+  serial::VideotexScreen Screen = [] {
+    serial::VideotexScreen screen;
+    screen.PageRows = serial::VideotexRows;
+    return screen;
+  }();
+  std::string Listening;   // "127.0.0.1:3615", or the pseudo-terminal's path
+  std::string Connection = "en attente";
+  long Bytes = 0;
+  int Lines = 0;
+  std::string LastByteAt = "-";
+  int Width = ViewColumns;         // the terminal's, which the status line is cut to
+  std::vector<std::string> Drawn;  // the rows as the terminal shows them now
+};
+
+// Why the terminal cannot hold the view; empty when it can.
+inline std::string ViewRefusal(bool isTerminal, int columns, int rows) {
+  if (!isTerminal) return "la sortie standard n'est pas un terminal";
+  if (columns >= ViewColumns && rows >= ViewRows) return {};
+  return "le terminal fait " + std::to_string(columns) + " × " + std::to_string(rows) + ", l'écran vidéotex demande " +
+         std::to_string(ViewColumns) + " × " + std::to_string(ViewRows);
+}
+
+inline std::string Horizontal(std::string_view left, std::string_view right) {
+  std::string line(left);
+  for (int i = 0; i < serial::VideotexColumns; ++i) line += "─";
+  return line + std::string(right);
+}
+
+// text cut to width characters, a UTF-8 character whole.
+inline void CutToWidth(std::string& text, int width) {
+  int characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((text[i] & 0xC0) == 0x80) continue;
+    if (++characters > width) return void(text.resize(i));
+  }
+}
+
+// The view's rows from the top: the frame, the screen, the status.
+inline std::vector<std::string> ViewLines(const VideotexView& view) {
+  std::vector<std::string> lines{Horizontal("┌", "┐")};
+  for (int row = 1; row <= serial::VideotexRows; ++row) {
+    std::string line = "│";
+    for (const serial::VideotexCell& cell : serial::VideotexRowAt(view.Screen, row))
+      serial::AppendGlyph(line, cell.Glyph);
+    lines.push_back(line + "│");
+  }
+  lines.push_back(Horizontal("└", "┘"));
+  std::string status = view.Listening + " | " + view.Connection + " | " + std::to_string(view.Bytes) + " octets | " +
+                       std::to_string(view.Lines) + " lignes | dernier octet " + view.LastByteAt;
+  // One row: the terminal would wrap a longer one onto the next.
+  CutToWidth(status, view.Width);
+  lines.push_back(status);
+  return lines;
+}
+
+// What brings the terminal from what it shows to the view now: the rows
+// that changed, then the cursor where the videotex one is.
+inline std::string ViewUpdate(VideotexView& view) {
+  const std::vector<std::string> lines = ViewLines(view);
+  std::string out;
+  if (view.Drawn.empty()) out += "\x1b[H\x1b[2J";
+  view.Drawn.resize(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] == view.Drawn[i]) continue;
+    out += "\x1b[" + std::to_string(i + 1) + ";1H" + lines[i] + "\x1b[K";
+    view.Drawn[i] = lines[i];
+  }
+  return out + "\x1b[" + std::to_string(view.Screen.Row + 1) + ";" + std::to_string(view.Screen.Column + 1) + "H";
+}
+
+// A new connection: a clean screen.
+inline void ViewConnected(VideotexView& view, std::string connection) {
+  view.Drawn.clear();  // anything the terminal showed meanwhile goes too
+  serial::ClearVideotex(view.Screen);
+  view.Connection = std::move(connection);
+  view.Bytes = 0;
+  view.Lines = 0;
+  view.LastByteAt = "-";
+}
+
+}  // namespace tools
