@@ -48,7 +48,7 @@ PortState ProbePort(int comNumber) {
     loop.RunOnce(0);
   }
   state.Opens = !line->IsRefused();
-  const auto* device = dynamic_cast<const SerialDevice*>(line.get());  // not a connection
+  const auto* device = dynamic_cast<const SerialDevice*>(line.get());
   if (state.Opens && device && device->IsPseudoTerminal())
     state.Reason = "pseudo-terminal : seuls sa vitesse et son contrôle de flux sont vérifiés";
   return state;

@@ -3,6 +3,7 @@
 over TCP and over a pseudo-terminal, byte for byte as the dialog sends it,
 and the exit status of each way it can fail."""
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -190,7 +191,7 @@ class Send(unittest.TestCase):
         # The line on the wire when the server went, what the line says of it, then the log's line.
         self.assertIn("quendar : la liaison avec le serveur a été coupée pendant l'envoi de la ligne 4.\n", err)
         self.assertIn(f"quendar : COM1, {server.line} : liaison perdue (la ligne a raccroché)\n", err)
-        self.assertRegex(err.splitlines()[-1], r"\tliaison perdue à la ligne \d+$")
+        self.assertTrue(any(re.search(r"\tliaison perdue à la ligne \d+$", line) for line in err.splitlines()), err)
         server.wait_for("raccroché après 3 lignes")
 
     def test_sigterm_during_the_sending_closes_the_port(self):

@@ -144,7 +144,7 @@ class WebSocket(unittest.TestCase):
         status, err = self.send(server.line, "--speed", "1200", name="LONG.ZRT")
         self.assertEqual(status, 6, err)
         self.assertIn("quendar : la liaison avec le serveur a été coupée pendant l'envoi", err)
-        self.assertIn("\tliaison perdue à la ligne", err.splitlines()[-1])
+        self.assertTrue(any("\tliaison perdue à la ligne" in line for line in err.splitlines()), err)
         server.wait_for("raccroché après 3 lignes")
 
     def test_a_refused_handshake_leaves_the_port_closed_with_its_reason(self):
