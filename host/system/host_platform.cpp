@@ -161,7 +161,7 @@ void HostPlatform::ReadLateAnswers() {
   const std::uint64_t until = NowMs() + AnswerWaitMs;
   while (AwaitingAnswers && NowMs() < until) {
     pollfd in{tty::InputFd(), POLLIN, 0};
-    if (::poll(&in, 1, static_cast<int>(until - NowMs())) <= 0) return;
+    if (PollOnClock(&in, 1, static_cast<int>(until - NowMs())) <= 0) return;
     const std::string bytes = tty::ReadAvailable();
     if (bytes.empty()) return;  // the terminal is gone
     // Keys typed after the end are no longer wanted either.
