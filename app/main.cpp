@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/export_command.h"
+#include "app/import_command.h"
 #include "app/main_menu.h"
 #include "app/ports_report.h"
 #include "app/preview_command.h"
@@ -23,7 +25,8 @@
 
 namespace {
 
-// A command that reads a text (--send, --wire, --preview) on a machine
+// A command that reads a text (--send, --wire, --preview,
+// --import, --export) on a machine
 // without a terminal; logFile, when given, takes the place of the log of
 // the sendings.
 template <typename Run>
@@ -126,6 +129,10 @@ int main(int argc, char** argv) {
       return RunWithoutScreen({}, [&] { return app::RunWire(command.Stream); });
     case app::CommandKind::Preview:
       return RunWithoutScreen({}, [&] { return app::RunPreview(command.Stream); });
+    case app::CommandKind::Import:
+      return RunWithoutScreen({}, [&] { return app::RunImport(command.Import); });
+    case app::CommandKind::Export:
+      return RunWithoutScreen({}, [&] { return app::RunExport(command.Export); });
     case app::CommandKind::Wrong:
       break;
   }

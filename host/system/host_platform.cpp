@@ -11,8 +11,8 @@
 #include <variant>
 
 #include "host/terminal/colours.h"
-#include "host/terminal/cp437.h"
 #include "host/terminal/terminfo.h"
+#include "pc/cp437.h"
 #include "pc/exit_chain.h"
 #include "pc/machine.h"
 

@@ -5,7 +5,7 @@
 #include <bitset>
 #include <map>
 
-#include "host/terminal/cp437.h"
+#include "pc/cp437.h"
 
 namespace host {
 namespace {
@@ -108,7 +108,7 @@ void AnsiWriter::SetDepth(ColourDepth depth) {
 }
 
 bool AnsiWriter::Blank(std::uint8_t byte) const {
-  if (Chars == Charset::Utf8) return Cp437ToUnicode(byte) == U' ';
+  if (Chars == Charset::Utf8) return pc::Cp437ToUnicode(byte) == U' ';
   return Bytes[byte].Byte == ' ' && !Bytes[byte].Graphics && !Bytes[byte].Reverse;
 }
 
@@ -311,7 +311,7 @@ std::optional<std::string> AnsiWriter::Rewrite(const Screen& wanted, int column,
 
 bool AnsiWriter::AppendGlyph(std::uint8_t byte, bool maySwitch, std::string& out) {
   if (Chars == Charset::Utf8) {
-    AppendUtf8(out, Cp437ToUnicode(byte));
+    pc::AppendUtf8(out, pc::Cp437ToUnicode(byte));
     return true;
   }
   const TerminalByte shown = Bytes[byte];

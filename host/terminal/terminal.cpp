@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "host/system/clock.h"
-#include "host/terminal/cp437.h"
+#include "pc/cp437.h"
 #include "host/terminal/terminfo.h"
 #include "host/system/error_words.h"
 #include "host/system/fatal_signals.h"
