@@ -81,7 +81,10 @@ class StoppedSending(Stopping):
     def send(self, server, stop, seconds):
         proc = subprocess.Popen([BINARY, "--send", os.path.join(self.dir, "LONG.ZRT"), "--port", "1",
                                  "--speed", "4800"], env={**os.environ, "QUENDAR_COM1": server.line},
-                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                # A group of its own whose parent is in the session: the kernel drops
+                                # SIGTSTP sent to an orphaned group, as whatever runs the tests may leave it.
+                                process_group=0)
         self.addCleanup(lambda: proc.poll() is None and proc.kill())
         after = self.stop_for(proc.pid, stop, seconds)
         _, err = proc.communicate(timeout=60)
