@@ -16,6 +16,8 @@ constexpr std::string_view Usage =
     "                [--log FICHIER]\n"
     "        quendar --wire FICHIER[.ZRT] [--lines N]\n"
     "        quendar --preview FICHIER[.ZRT] [--lines N]\n"
+    "        quendar --import TEXTE --to FICHIER[.ZRT] [--format N:L|L1,L2,...]\n"
+    "        quendar --export FICHIER[.ZRT]\n"
     "        quendar --ports | --help | --version\n";
 
 constexpr std::string_view HelpHead =
@@ -33,6 +35,12 @@ constexpr std::string_view HelpTail =
     "\n"
     "FICHIER est un chemin quelconque ; « .ZRT » est ajouté à un nom sans extension.\n"
     "Un fichier dont les lignes finissent par LF seul (et non par CR LF) est refusé.\n"
+    "\n"
+    "--import lit un texte UTF-8 (lignes finies par LF ou CR LF) : une ligne trop\n"
+    "longue pour sa position continue aux suivantes, coupée aux espaces, et chaque\n"
+    "changement est dit sur la sortie d'erreur avec son numéro de ligne. --export\n"
+    "écrit un octet de contrôle comme l'écran le montre (☺ pour 1) et --import le\n"
+    "reprend : l'un puis l'autre rendent le même texte.\n"
     "\n"
     "Réglages (variables d'environnement) :\n"
     "  QUENDAR_COM1 ... QUENDAR_COM4  ce à quoi chaque port COM est relié : un\n"
@@ -59,7 +67,8 @@ constexpr std::string_view HelpTail =
     "       moins un port s'ouvre\n"
     "  1    le terminal ne convient pas ; pour --ports, aucun port ne s'ouvre\n"
     "  2    ligne de commande incorrecte\n"
-    "  3    --send, --wire, --preview : le fichier est refusé\n"
+    "  3    --send, --wire, --preview, --import, --export : un fichier est refusé ;\n"
+    "       --import n'écrit alors rien\n"
     "  4    --send : le port ne s'ouvre pas\n"
     "  5    --send : pas de « # » du serveur dans le délai de --wait\n"
     "  6    --send : la ligne est perdue pendant l'envoi\n"
@@ -72,6 +81,7 @@ constexpr std::string_view HelpTail =
 constexpr unsigned Sending = ActionBit(CommandKind::Send);
 // The actions that count the lines of a sending.
 constexpr unsigned Counting = Sending | ActionBit(CommandKind::Wire) | ActionBit(CommandKind::Preview);
+constexpr unsigned Importing = ActionBit(CommandKind::Import);
 
 // The options, one row each, their order that of --help: a new option, or
 // a new action, is a new row (and a field of Command for its value).
@@ -133,6 +143,31 @@ constexpr Row Rows[] = {
      .Wording = "un nom de fichier",
      .Text = [](Command& command, std::string_view file) { command.Stream.File = file; },
      .Help = "montre ces octets page par page comme un Minitel les\naffiche sur son écran de 40 × 24 (avec --lines)"},
+    {.Name = {"import", 0, true},
+     .ValueName = "TEXTE",
+     .Action = CommandKind::Import,
+     .Wording = "un nom de fichier",
+     .Text = [](Command& command, std::string_view file) { command.Import.Text = file; },
+     .Help = "fait d'un texte UTF-8 un fichier .ZRT (avec --to)"},
+    {.Name = {"to", 0, true},
+     .ValueName = "FICHIER",
+     .With = Importing,
+     .Needed = Importing,
+     .Wording = "un nom de fichier",
+     .Text = [](Command& command, std::string_view file) { command.Import.To = file; },
+     .Help = "le fichier .ZRT qu'écrit --import (remplacé s'il existe)"},
+    {.Name = {"format", 0, true},
+     .ValueName = "FORMAT",
+     .With = Importing,
+     .Wording = "un format de page",
+     .Text = [](Command& command, std::string_view text) { command.Import.FormatText = text; },
+     .Help = "N:L (N lignes de L caractères) ou L1,L2,...,LN (une\nlongueur par ligne de la page) ; 20:25 par défaut"},
+    {.Name = {"export", 0, true},
+     .ValueName = "FICHIER",
+     .Action = CommandKind::Export,
+     .Wording = "un nom de fichier",
+     .Text = [](Command& command, std::string_view file) { command.Export = file; },
+     .Help = "les lignes d'un texte en UTF-8 sur la sortie standard"},
 };
 
 }  // namespace
@@ -141,7 +176,9 @@ Command ParseCommandLine(std::span<const std::string_view> arguments) {
   Command command;
   std::string problem;
   command.Kind = ReadCommandLine<Command, CommandKind>(Rows, arguments, command, problem);
-  if (!problem.empty()) return {CommandKind::Wrong, {}, {}, problem};
+  if (problem.empty() && command.Kind == CommandKind::Import && !command.Import.FormatText.empty())
+    problem = document::ReadPageFormat(command.Import.FormatText, command.Import.Format);
+  if (!problem.empty()) return {CommandKind::Wrong, {}, {}, {}, {}, problem};
   return command;
 }
 

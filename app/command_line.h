@@ -1,28 +1,31 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // What the shell asked for: the full screen (no argument), the help, the
-// version, the state of the ports, a sending without the screen, or what a
-// sending would send. Options
-// as getopt_long reads them (app/option_reader.h); every message in French. The texts go
-// to the standard streams of a Linux terminal, so they are UTF-8, not code
-// page 437.
+// version, the state of the ports, a sending without the screen, what a
+// sending would send, or a plain text made a text file and back. Options
+// as getopt_long reads them (app/option_reader.h); every message in French.
+// The texts go to the standard streams of a Linux terminal, so they are
+// UTF-8, not code page 437.
 #include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "app/option_reader.h"
+#include "app/import_command.h"
 #include "app/send_command.h"
 #include "app/wire_command.h"
 
 namespace app {
 
-enum class CommandKind { Screen, Help, Version, Ports, Send, Wire, Preview, Wrong };
+enum class CommandKind { Screen, Help, Version, Ports, Send, Wire, Preview, Import, Export, Wrong };
 
 struct Command {
   CommandKind Kind = CommandKind::Screen;
-  SendOptions Send;   // for Send
+  SendOptions Send;      // for Send
   StreamOptions Stream;  // for Wire and Preview
+  ImportOptions Import;  // for Import
+  std::string Export;    // for Export: the file
   std::string Error;  // for Wrong: one line, without the program's name
 };
 

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/export_command.h"
+#include "app/import_command.h"
 #include "app/main_menu.h"
 #include "app/preview_command.h"
 #include "app/send_command.h"
@@ -20,7 +22,8 @@
 
 namespace {
 
-// A command that reads a text (--send, --wire, --preview) on a machine
+// A command that reads a text (--send, --wire, --preview,
+// --import, --export) on a machine
 // without a terminal; logFile, when given, takes the place of the log of
 // the sendings.
 template <typename Run>
@@ -95,6 +98,10 @@ int main(int argc, char** argv) {
       return RunWithoutScreen({}, [&] { return app::RunWire(command.Stream); });
     case app::CommandKind::Preview:
       return RunWithoutScreen({}, [&] { return app::RunPreview(command.Stream); });
+    case app::CommandKind::Import:
+      return RunWithoutScreen({}, [&] { return app::RunImport(command.Import); });
+    case app::CommandKind::Export:
+      return RunWithoutScreen({}, [&] { return app::RunExport(command.Export); });
     case app::CommandKind::Wrong:
       break;
   }

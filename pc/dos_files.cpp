@@ -56,6 +56,8 @@ int OpenFile(std::string_view name, FileHandle& handle) {
 
 int OpenNamedFile(std::string_view path, FileHandle& handle) { return Files().OpenNamedForReading(path, handle); }
 
+int CreateNamedFile(std::string_view path, FileHandle& handle) { return Files().OpenNamedForWriting(path, handle); }
+
 int ReadFile(FileHandle handle, char* buffer, std::size_t size, std::size_t& count) {
   return Files().Read(handle, buffer, size, count);
 }

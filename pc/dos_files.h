@@ -25,6 +25,9 @@ int OpenFile(std::string_view name, FileHandle& handle);
 // Opens for reading a file named on the program's command line, by the
 // host's rules rather than DOS's: see FileSystem::OpenNamedForReading.
 int OpenNamedFile(std::string_view path, FileHandle& handle);
+// CreateFile of a file named on the command line: see
+// FileSystem::OpenNamedForWriting.
+int CreateNamedFile(std::string_view path, FileHandle& handle);
 // count < size only at the end of the file.
 int ReadFile(FileHandle handle, char* buffer, std::size_t size, std::size_t& count);
 int WriteFile(FileHandle handle, std::string_view bytes);

@@ -45,6 +45,9 @@ class FileSystem {
   // when it is discarded or its close fails, the file of that name stays
   // as it was.
   virtual int OpenForWriting(std::string_view name, FileHandle& handle) = 0;
+  // OpenForWriting of a path that the user named on the command line, as
+  // it stands.
+  virtual int OpenNamedForWriting(std::string_view /*path*/, FileHandle& /*handle*/) { return DosPathNotFound; }
   // count < size only at the end of the file.
   virtual int Read(FileHandle handle, char* buffer, std::size_t size, std::size_t& count) = 0;
   // All of bytes or an error; a write cut short is DosDiskFull.

@@ -58,6 +58,8 @@ class Platform {
   // A text in the host's own bytes (a file name that the user gave),
   // written to standard error unchanged.
   virtual void WriteErrorAsGiven(std::string_view /*text*/) {}
+  // UTF-8 text for the terminal on standard error, in its character set.
+  virtual void WriteErrorText(std::string_view utf8) { WriteErrorAsGiven(utf8); }
   virtual bool ErrorIsDevice() const { return false; }
   // What COM port comNumber (1 to 4) is wired to, opened; nullptr when
   // nothing is or it cannot be opened.

@@ -12,6 +12,9 @@ namespace pc {
 void WriteStandardError(std::string_view text);
 // The host's bytes, as a name came from the command line, unchanged.
 void WriteStandardErrorAsGiven(std::string_view text);
+// UTF-8 text (what is not code page 437: an imported character), in the
+// terminal's character set.
+void WriteStandardErrorText(std::string_view utf8);
 bool StandardErrorIsDevice();
 
 }  // namespace pc

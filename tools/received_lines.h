@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/terminal/cp437.h"
+#include "pc/cp437.h"
 #include "serial/accent_sequences.h"
 
 namespace tools {
@@ -59,7 +59,7 @@ inline void TakeByte(ReceivedLines& lines, char byte, std::vector<std::string>& 
     return;
   } else if (held.size() == 2) {
     if (const auto letter = AccentedLetter(held[1], byte)) {
-      lines.Line += host::Cp437ToUtf8(std::string(1, static_cast<char>(*letter)));
+      lines.Line += pc::Cp437ToUtf8(std::string(1, static_cast<char>(*letter)));
       return;
     }
     // Not a sequence of ours: show SS2 as it came and read on from the mark.

@@ -10,7 +10,7 @@
 #include <ctime>
 #include <utility>
 
-#include "host/terminal/cp437.h"
+#include "pc/cp437.h"
 #include "host/lines/serial_device.h"
 #include "host/lines/serial_lines.h"
 #include "host/system/error_words.h"
@@ -79,7 +79,7 @@ void HeadlessPlatform::Wait(pc::Machine& machine, std::uint64_t deadlineMs) {
   // A wait that cannot be made would fail again at once, the program
   // spinning instead of waiting.
   if (const int failure = Loop.Failure()) {
-    pc::WriteErrorLine("quendar : l'attente des \x82v\x82nements a \x82" "chou\x82 (" + Utf8ToCp437(ErrorWords(failure)) + ").");
+    pc::WriteErrorLine("quendar : l'attente des \x82v\x82nements a \x82" "chou\x82 (" + pc::Utf8ToCp437(ErrorWords(failure)) + ").");
     pc::Halt(1);
   }
 }
@@ -125,14 +125,16 @@ void HeadlessPlatform::WriteError(std::string_view text) {
     if (byte < 0x20) {
       utf8 += c;
     } else {
-      AppendUtf8(utf8, Cp437ToUnicode(byte));
+      pc::AppendUtf8(utf8, pc::Cp437ToUnicode(byte));
     }
   }
-  WriteErrorAsGiven(TerminalText(utf8, Chars));
+  WriteErrorText(utf8);
 }
 
 // Nobody reads standard error when it fails: nothing to tell.
 void HeadlessPlatform::WriteErrorAsGiven(std::string_view text) { WriteAll(STDERR_FILENO, text); }
+
+void HeadlessPlatform::WriteErrorText(std::string_view utf8) { WriteErrorAsGiven(TerminalText(utf8, Chars)); }
 
 bool HeadlessPlatform::ErrorIsDevice() const { return ::isatty(STDERR_FILENO) == 1; }
 
@@ -140,9 +142,9 @@ void HeadlessPlatform::Terminate(int status, const std::vector<std::string>& lin
                                  const std::vector<std::string>& errors) {
   Disk.DiscardAll();  // a save cut short by a stop leaves no hidden file
   SerialDevice::GiveAllBack();
-  for (const std::string& line : lines) std::printf("%s\n", TerminalText(Cp437ToUtf8(line), Chars).c_str());
+  for (const std::string& line : lines) std::printf("%s\n", TerminalText(pc::Cp437ToUtf8(line), Chars).c_str());
   std::fflush(stdout);
-  for (const std::string& line : errors) std::fprintf(stderr, "%s\n", TerminalText(Cp437ToUtf8(line), Chars).c_str());
+  for (const std::string& line : errors) std::fprintf(stderr, "%s\n", TerminalText(pc::Cp437ToUtf8(line), Chars).c_str());
   for (const std::string& refusal : Lines.Refusals())
     std::fprintf(stderr, "quendar : %s\n", TerminalText(refusal, Chars).c_str());
   if (!LogFailure.empty())

@@ -43,6 +43,7 @@ class HeadlessPlatform : public pc::Platform {
   pc::FileSystem& Files() override { return Disk; }
   void WriteError(std::string_view text) override;
   void WriteErrorAsGiven(std::string_view text) override;
+  void WriteErrorText(std::string_view utf8) override;
   bool ErrorIsDevice() const override;
   void WriteOutput(std::string_view bytes) override;
   void WriteOutputText(std::string_view utf8) override;

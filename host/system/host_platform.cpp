@@ -11,8 +11,8 @@
 #include <variant>
 
 #include "host/terminal/colours.h"
-#include "host/terminal/cp437.h"
 #include "host/terminal/terminfo.h"
+#include "pc/cp437.h"
 #include "pc/exit_chain.h"
 #include "pc/machine.h"
 
@@ -39,7 +39,7 @@ bool HostPlatform::Start(std::string& error) {
   MouseEnabled = EnvironmentFlag("QUENDAR_MOUSE");
   const TerminfoFacts facts = DescribeTerminal(std::getenv("TERM")).value_or(TerminfoFacts{});
   const ColourChoice colours = ChooseColours(EnvironmentColourClues());
-  Writer = AnsiWriter(Chars, {colours.Depth, facts.Erase, facts.Repeat});
+  Writer = AnsiWriter(Chars, {colours.Depth, facts.Erase, facts.Repeat, facts.EraseLine});
   Parser = InputParser(Chars, &ShiftKeys);
   if (!CatchSignals({SIGWINCH, SIGCONT, SIGTSTP}, error)) return false;
   if (!tty::Open(MouseEnabled, error)) {

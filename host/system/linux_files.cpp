@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "host/terminal/cp437.h"
+#include "pc/cp437.h"
 #include "host/system/dos_error.h"
 #include "host/system/processes.h"
 #include "host/system/write_all.h"
@@ -76,7 +76,7 @@ void LinuxFiles::DiscardAll() {
 }
 
 std::string LinuxFiles::DiskName(const std::string& directory, std::string_view name) const {
-  return FoundName(directory, Cp437ToUtf8(name));
+  return FoundName(directory, pc::Cp437ToUtf8(name));
 }
 
 std::string LinuxFiles::FoundName(const std::string& directory, const std::string& exact) {
@@ -93,8 +93,8 @@ std::string LinuxFiles::FoundName(const std::string& directory, const std::strin
   return found.empty() ? exact : found;
 }
 
-void LinuxFiles::RemoveStaleTemporaries(const std::string& target) const {
-  DIR* entries = opendir(Root.c_str());
+void LinuxFiles::RemoveStaleTemporaries(const std::string& directory, const std::string& target) const {
+  DIR* entries = opendir(directory.c_str());
   if (!entries) return;
   std::vector<std::string> stale;
   while (const dirent* entry = readdir(entries)) {
@@ -104,7 +104,8 @@ void LinuxFiles::RemoveStaleTemporaries(const std::string& target) const {
   closedir(entries);
   for (const std::string& name : stale) {
     struct stat status;
-    if (lstat(PathOf(Root, name).c_str(), &status) == 0 && S_ISREG(status.st_mode)) unlink(PathOf(Root, name).c_str());
+    const std::string path = PathOf(directory, name);
+    if (lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) unlink(path.c_str());
   }
 }
 
@@ -136,14 +137,18 @@ int LinuxFiles::OpenForReading(std::string_view name, pc::FileHandle& handle) {
   return OpenReading(Root, DiskName(Root, name), handle);
 }
 
-int LinuxFiles::OpenNamedForReading(std::string_view path, pc::FileHandle& handle) {
+std::pair<std::string, std::string> LinuxFiles::NamedPlace(std::string_view path) const {
   const std::string given(path);
   const std::size_t slash = given.rfind('/');
-  if (slash == std::string::npos) return OpenReading(Root, FoundName(Root, given), handle);
+  if (slash == std::string::npos) return {Root, given};
   // "/name" is in the root directory, whose path is then "".
   const std::string folder = given.substr(0, slash);
-  const std::string directory = given.starts_with('/') ? folder : PathOf(Root, folder);
-  return OpenReading(directory, FoundName(directory, given.substr(slash + 1)), handle);
+  return {given.starts_with('/') ? folder : PathOf(Root, folder), given.substr(slash + 1)};
+}
+
+int LinuxFiles::OpenNamedForReading(std::string_view path, pc::FileHandle& handle) {
+  const auto [directory, name] = NamedPlace(path);
+  return OpenReading(directory, FoundName(directory, name), handle);
 }
 
 int LinuxFiles::OpenReading(const std::string& directory, const std::string& diskName, pc::FileHandle& handle) {
@@ -167,7 +172,7 @@ int LinuxFiles::OpenReading(const std::string& directory, const std::string& dis
 int LinuxFiles::CreateTemporary(OpenFile& file) {
   for (unsigned attempt = 0; attempt < TemporaryAttempts; ++attempt) {
     file.Temporary = "." + file.Target + ".quendar-" + std::to_string(getpid()) + "-" + std::to_string(++TemporaryCount);
-    file.Fd = open(PathOf(Root, file.Temporary).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    file.Fd = open(PathOf(file.Directory, file.Temporary).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
     if (file.Fd >= 0) return pc::DosOk;
     if (errno != EEXIST) return LastError();
   }
@@ -175,16 +180,28 @@ int LinuxFiles::CreateTemporary(OpenFile& file) {
 }
 
 int LinuxFiles::OpenForWriting(std::string_view name, pc::FileHandle& handle) {
+  return OpenWriting(Root, DiskName(Root, name), handle);
+}
+
+// The name as the user wrote it: another file of the same name but for
+// its case is not the one asked for.
+int LinuxFiles::OpenNamedForWriting(std::string_view path, pc::FileHandle& handle) {
+  const auto [directory, name] = NamedPlace(path);
+  if (name.empty()) return pc::DosPathNotFound;
+  return OpenWriting(directory, name, handle);
+}
+
+int LinuxFiles::OpenWriting(const std::string& directory, const std::string& diskName, pc::FileHandle& handle) {
   OpenFile file;
-  file.Directory = Root;
-  file.Target = DiskName(Root, name);
-  const std::string target = PathOf(Root, file.Target);
+  file.Directory = directory;
+  file.Target = diskName;
+  const std::string target = PathOf(directory, file.Target);
   struct stat old;
   const bool replacing = lstat(target.c_str(), &old) == 0;
   if (replacing && !S_ISREG(old.st_mode)) return pc::DosAccessDenied;
   // A file that could not be emptied in place cannot be replaced either.
   if (replacing && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return LastError();
-  RemoveStaleTemporaries(file.Target);
+  RemoveStaleTemporaries(directory, file.Target);
   if (const int error = CreateTemporary(file)) return error;
   if (replacing && fchmod(file.Fd, old.st_mode & 07777) != 0) {
     const int error = LastError();
@@ -199,7 +216,7 @@ int LinuxFiles::CreateNew(pc::Folder folder, std::string_view name, pc::FileHand
   if (!FolderName(folder)) return pc::DosPathNotFound;
   OpenFile file;
   file.Directory = folder == pc::Folder::Home ? Home : Root;
-  file.Target = Cp437ToUtf8(name);
+  file.Target = pc::Cp437ToUtf8(name);
   struct stat status;
   if (lstat(PathOf(file.Directory, DiskName(file.Directory, name)).c_str(), &status) == 0) return pc::DosFileExists;
   // O_EXCL makes it ours alone: never an entry that is there, nor the far
@@ -215,7 +232,7 @@ int LinuxFiles::CreateNew(pc::Folder folder, std::string_view name, pc::FileHand
 std::optional<std::string> LinuxFiles::FolderName(pc::Folder folder) const {
   if (folder == pc::Folder::Current) return std::string();
   if (Home.empty() || SameDirectory(Home, Root)) return std::nullopt;
-  const std::string shown = Utf8ToCp437(Home);
+  const std::string shown = pc::Utf8ToCp437(Home);
   return shown.back() == '/' ? shown : shown + "/";
 }
 

@@ -28,6 +28,7 @@ class LinuxFiles : public pc::FileSystem {
   int OpenForReading(std::string_view name, pc::FileHandle& handle) override;
   int OpenNamedForReading(std::string_view path, pc::FileHandle& handle) override;
   int OpenForWriting(std::string_view name, pc::FileHandle& handle) override;
+  int OpenNamedForWriting(std::string_view path, pc::FileHandle& handle) override;
   int Read(pc::FileHandle handle, char* buffer, std::size_t size, std::size_t& count) override;
   int Write(pc::FileHandle handle, std::string_view bytes) override;
   int Close(pc::FileHandle handle) override;
@@ -54,10 +55,14 @@ class LinuxFiles : public pc::FileSystem {
   static std::string FoundName(const std::string& directory, const std::string& exact);
   // A file of directory, which must be a plain file, open for reading.
   int OpenReading(const std::string& directory, const std::string& diskName, pc::FileHandle& handle);
+  // A file of directory that replaces diskName when it is closed.
+  int OpenWriting(const std::string& directory, const std::string& diskName, pc::FileHandle& handle);
+  // The directory and the last part of a path named on the command line.
+  std::pair<std::string, std::string> NamedPlace(std::string_view path) const;
   int CreateTemporary(OpenFile& file);
   // Removes the hidden files of saves of target whose process is gone
   // (stopped by kill -9, say).
-  void RemoveStaleTemporaries(const std::string& target) const;
+  void RemoveStaleTemporaries(const std::string& directory, const std::string& target) const;
   pc::FileHandle Keep(const OpenFile& file);
   OpenFile* Find(pc::FileHandle handle);
   void Forget(OpenFile& file);

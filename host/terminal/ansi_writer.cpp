@@ -5,7 +5,7 @@
 #include <bitset>
 #include <map>
 
-#include "host/terminal/cp437.h"
+#include "pc/cp437.h"
 
 namespace host {
 namespace {
@@ -108,7 +108,7 @@ void AnsiWriter::SetDepth(ColourDepth depth) {
 }
 
 bool AnsiWriter::Blank(std::uint8_t byte) const {
-  if (Chars == Charset::Utf8) return Cp437ToUnicode(byte) == U' ';
+  if (Chars == Charset::Utf8) return pc::Cp437ToUnicode(byte) == U' ';
   return Bytes[byte].Byte == ' ' && !Bytes[byte].Graphics && !Bytes[byte].Reverse;
 }
 
@@ -258,14 +258,17 @@ void AnsiWriter::DrawRun(const Screen& wanted, int column, int row, int count, b
   MoveTo(wanted, column, row, out);
   SetRendition(look.Style, out);
   for (int c = column; c < column + count; ++c) Frame[Index(c, row)] = look;
-  if (Abilities.Erase && look.Style.Foreground == Rendition::AnyColour) {
+  // Without bce a terminal erases in its own background only.
+  const bool erasable = look.Style.Foreground == Rendition::AnyColour &&
+                        (Abilities.Erase || (Abilities.EraseLine && look.Style.Background == Rendition::TerminalColour));
+  if (erasable) {
     // Erasing leaves the cursor where it is.
     if (toRowEnd && count > 3) {
       out += "\x1b[K";
       return;
     }
     const std::string erase = CsiCount(count, 'X');
-    if (erase.size() + Horizontal(column, column + count).size() < static_cast<std::size_t>(count)) {
+    if (Abilities.Erase && erase.size() + Horizontal(column, column + count).size() < static_cast<std::size_t>(count)) {
       out += erase;
       return;
     }
@@ -311,7 +314,7 @@ std::optional<std::string> AnsiWriter::Rewrite(const Screen& wanted, int column,
 
 bool AnsiWriter::AppendGlyph(std::uint8_t byte, bool maySwitch, std::string& out) {
   if (Chars == Charset::Utf8) {
-    AppendUtf8(out, Cp437ToUnicode(byte));
+    pc::AppendUtf8(out, pc::Cp437ToUnicode(byte));
     return true;
   }
   const TerminalByte shown = Bytes[byte];

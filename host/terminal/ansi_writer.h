@@ -17,7 +17,8 @@
 // the terminal erases in the colour set (bce), runs of blanks are erased
 // (ECH, EL) and a full redraw starts from a screen cleared in its most
 // common background; where it repeats characters (REP), runs of one glyph
-// are repeated. A full block has the background of its colour, so that it
+// are repeated. Where it has EL but not bce, blanks to a row's end in the
+// terminal's own background are erased all the same. A full block has the background of its colour, so that it
 // is solid whatever gaps the font leaves around the glyph. The changes go
 // out row after row, or colour after colour when that is shorter.
 #include <array>
@@ -38,6 +39,7 @@ struct TerminalAbilities {
   ColourDepth Depth = ColourDepth::Ansi16;
   bool Erase = false;   // ECH and EL, erasing in the colour set; a clear in it too
   bool Repeat = false;  // REP
+  bool EraseLine = false;  // EL, erasing in the terminal's own background
 };
 
 class AnsiWriter {

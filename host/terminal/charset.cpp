@@ -8,7 +8,7 @@
 #include <clocale>
 #include <cstdlib>
 
-#include "host/terminal/cp437.h"
+#include "pc/cp437.h"
 
 namespace host {
 namespace {
@@ -130,7 +130,7 @@ Charset TerminalCharset() {
 std::array<TerminalByte, 256> ScreenBytes(Charset charset) {
   std::array<TerminalByte, 256> bytes{};
   for (int b = 0; b < 256; ++b) {
-    const char32_t glyph = Cp437ToUnicode(static_cast<std::uint8_t>(b));
+    const char32_t glyph = pc::Cp437ToUnicode(static_cast<std::uint8_t>(b));
     if (auto own = OwnByte(glyph, charset)) {
       bytes[b] = {*own, false, false};
     } else if (auto graphic = Find(std::begin(DecGraphics), std::end(DecGraphics), glyph)) {
@@ -144,7 +144,7 @@ std::array<TerminalByte, 256> ScreenBytes(Charset charset) {
 
 void AppendText(std::string& out, char32_t character, Charset charset) {
   if (charset == Charset::Utf8) {
-    AppendUtf8(out, character);
+    pc::AppendUtf8(out, character);
   } else {
     out += TextByte(character, charset);
   }

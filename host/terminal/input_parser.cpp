@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 
-#include "host/terminal/cp437.h"
+#include "pc/cp437.h"
 #include "pc/platform.h"
 
 namespace host {
@@ -298,7 +298,7 @@ InputParser::Step InputParser::ParseByte(std::uint8_t byte) const {
   // A C1 control is no character: dropped.
   std::optional<char32_t> character = ByteCharacter(byte, Chars);
   if (!character) return Step{1};
-  return Step{1, Typed{TypedCp437(*character)}};
+  return Step{1, Typed{pc::TypedCp437(*character)}};
 }
 
 InputParser::Step InputParser::SkipDiscarded(std::string_view input, bool flush) const {
@@ -351,7 +351,7 @@ InputParser::Step InputParser::ParseUtf8(std::string_view input) {
   bool valid = codePoint >= Smallest[length] && codePoint <= 0x10FFFF &&
                (codePoint < 0xD800 || codePoint > 0xDFFF);
   if (!valid) return Step{length};
-  return Step{length, Typed{TypedCp437(codePoint)}};
+  return Step{length, Typed{pc::TypedCp437(codePoint)}};
 }
 
 InputParser::Step InputParser::ParseEscape(std::string_view input, bool flush) const {

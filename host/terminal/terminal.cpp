@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/terminal/cp437.h"
+#include "pc/cp437.h"
 #include "host/terminal/terminfo.h"
 #include "host/system/error_words.h"
 #include "host/system/fatal_signals.h"

@@ -38,6 +38,7 @@ std::optional<TerminfoFacts> DescribeTerminal(const char* term) {
     facts.Rgb = ::tigetflag("RGB") > 0 || ::tigetnum("RGB") > 0 || ::tigetflag("Tc") > 0;
     facts.Erase = ::tigetflag("bce") > 0 && HasString("ech") && HasString("el");
     facts.Repeat = HasString("rep");
+    facts.EraseLine = HasString("el");
     return facts;
   });
 }

@@ -15,6 +15,7 @@ struct TerminfoFacts {
   bool Rgb = false;     // RGB or Tc: direct colour
   bool Erase = false;   // ech and el, with bce: blanks erased in the colour set
   bool Repeat = false;  // rep
+  bool EraseLine = false;  // el, erasing in the colour set only with bce
 };
 // None when the database does not know the type.
 std::optional<TerminfoFacts> DescribeTerminal(const char* term);

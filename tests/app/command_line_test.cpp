@@ -121,6 +121,47 @@ TEST(CommandLine, ArgumentsGiveTheirCommandOrOneLineOfError) {
   }
 }
 
+TEST(CommandLine, ImportAndExportTakeTheirFilesAndTheFormat) {
+  struct PlainCase {
+    std::vector<std::string_view> Arguments;
+    app::CommandKind Kind;
+    std::string Error;
+    std::string Text{};
+    std::string To{};
+    int LinesPerPage = 20;
+    int FirstLength = 25;
+  };
+  const std::vector<PlainCase> cases = {
+      {{"--import", "notes.txt", "--to", "NOTES"}, Import, "", "notes.txt", "NOTES"},
+      {{"--to=a.zrt", "--i", "b c.txt", "--format", "3:40"}, Import, "", "b c.txt", "a.zrt", 3, 40},
+      {{"--import", "t", "--to", "f", "--f=30,25"}, Import, "", "t", "f", 2, 30},
+      {{"--export", "../textes/été.ZRT"}, Export, "", "../textes/été.ZRT", ""},
+      {{"--e=X"}, Export, "", "X", ""},
+      {{"--import", "t"}, Wrong, "--import demande aussi --to FICHIER"},
+      {{"--import", "t", "--to", ""}, Wrong, "--to attend un nom de fichier"},
+      {{"--export", "X", "--to", "Y"}, Wrong, "--to ne va qu'avec --import"},
+      {{"--format", "3:40"}, Wrong, "--format ne va qu'avec --import"},
+      {{"--import", "t", "--export", "X"}, Wrong, "--import et --export ne vont pas ensemble : une seule action à la fois"},
+      {{"--import", "t", "--to", "f", "--format", "21:10"}, Wrong,
+       "--format : 21 lignes par page, il en faut de 1 à 20"},
+      {{"--import", "t", "--to", "f", "--format", "20x25"}, Wrong, "--format attend N:L ou L1,L2,…, pas « 20x25 »"},
+  };
+  for (const PlainCase& c : cases) {
+    SCOPED_TRACE(Shown(c.Arguments));
+    const app::Command command = app::ParseCommandLine(c.Arguments);
+    EXPECT_EQ(command.Kind, c.Kind);
+    EXPECT_EQ(command.Error, c.Error);
+    if (c.Kind == Export) {
+      EXPECT_EQ(command.Export, c.Text);
+    }
+    if (c.Kind != Import) continue;
+    EXPECT_EQ(command.Import.Text, c.Text);
+    EXPECT_EQ(command.Import.To, c.To);
+    EXPECT_EQ(command.Import.Format.LinesPerPage, c.LinesPerPage);
+    EXPECT_EQ(command.Import.Format.LineLengths[1], c.FirstLength);
+  }
+}
+
 // The actions that read a text without sending it take --lines as --send
 // does, and nothing that only a sending takes.
 TEST(CommandLine, WireAndPreviewTakeAFileAndLines) {

@@ -11,7 +11,7 @@
 
 #include "document/text_store.h"
 #include "fields/line_field.h"
-#include "host/terminal/cp437.h"
+#include "pc/cp437.h"
 #include "support/test_machine.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "app/main_menu.h"
 #include "document/text_store.h"
 #include "fields/field_settings.h"
-#include "host/terminal/cp437.h"
+#include "pc/cp437.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -175,7 +175,7 @@ class RefusedEntry : public DefineFormatTest, public ::testing::WithParamInterfa
 TEST_P(RefusedEntry, IsAnsweredOnTheRowBelowAndTheQuestionStaysOpen) {
   const RefusalCase& c = GetParam();
   EXPECT_FALSE(Run(c.Script));
-  EXPECT_EQ(t.Text(9, c.MessageRow, static_cast<int>(c.Message.size())), host::Cp437ToUtf8(c.Message));
+  EXPECT_EQ(t.Text(9, c.MessageRow, static_cast<int>(c.Message.size())), pc::Cp437ToUtf8(c.Message));
   EXPECT_EQ(t.Text(1, c.MessageRow, 8), std::string(8, ' '));
   SetUp();
   // Any key at the message, then a good number, then Enter on what is left.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fields/field_settings.h"
-#include "host/terminal/cp437.h"
+#include "pc/cp437.h"
 #include "screen/display.h"
 #include "screen/key_reader.h"
 #include "screen/windows.h"
@@ -26,7 +26,7 @@ struct Rect {
 };
 
 // The bytes as the screen shows them.
-inline std::string Shown(const std::string& bytes) { return host::Cp437ToUtf8(bytes); }
+inline std::string Shown(const std::string& bytes) { return pc::Cp437ToUtf8(bytes); }
 
 class FieldTest : public ::testing::Test {
  protected:

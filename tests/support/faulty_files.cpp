@@ -24,6 +24,11 @@ int FaultyFiles::OpenForWriting(std::string_view name, pc::FileHandle& handle) {
   return Disk.OpenForWriting(name, handle);
 }
 
+int FaultyFiles::OpenNamedForWriting(std::string_view path, pc::FileHandle& handle) {
+  if (CreateFault.Hits()) return CreateFault.Code;
+  return Disk.OpenNamedForWriting(path, handle);
+}
+
 int FaultyFiles::CreateNew(pc::Folder folder, std::string_view name, pc::FileHandle& handle) {
   if (CreateFault.Hits()) return CreateFault.Code;
   return Disk.CreateNew(folder, name, handle);

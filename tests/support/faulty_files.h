@@ -24,6 +24,8 @@ class FaultyFiles : public pc::FileSystem {
   int OpenForWriting(std::string_view name, pc::FileHandle& handle) override;
   // OpenFault applies.
   int OpenNamedForReading(std::string_view path, pc::FileHandle& handle) override;
+  // CreateFault applies.
+  int OpenNamedForWriting(std::string_view path, pc::FileHandle& handle) override;
   int Read(pc::FileHandle handle, char* buffer, std::size_t size, std::size_t& count) override;
   int Write(pc::FileHandle handle, std::string_view bytes) override;
   // A failed close loses what was being written, as a real one does.

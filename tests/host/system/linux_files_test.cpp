@@ -70,6 +70,23 @@ TEST_F(LinuxFilesTest, ADiscardedFileLeavesTheOldOneAndNothingElse) {
   EXPECT_EQ(Disk.Names(), std::vector<std::string>{"A.ZRT"});
 }
 
+// A path of the command line: its temporary file beside the target in the
+// target's folder, the name as written, none for a path that ends in a
+// folder.
+TEST_F(LinuxFilesTest, ANamedFileIsWrittenInItsOwnFolderUnderItsOwnName) {
+  std::filesystem::create_directory(Path("textes"));
+  Disk.Put("textes/Notes.ZRT", "other case");
+  pc::FileHandle handle = 0;
+  ASSERT_EQ(Disk.Files.OpenNamedForWriting("textes/notes.ZRT", handle), pc::DosOk);
+  ASSERT_EQ(Disk.Files.Write(handle, "new"), pc::DosOk);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("textes")), {}), 2) << "no temporary beside it";
+  ASSERT_EQ(Disk.Files.Close(handle), pc::DosOk);
+  EXPECT_EQ(Disk.Get("textes/notes.ZRT"), "new");
+  EXPECT_EQ(Disk.Get("textes/Notes.ZRT"), "other case");
+  EXPECT_EQ(Disk.Names(), std::vector<std::string>{"textes"});
+  EXPECT_EQ(Disk.Files.OpenNamedForWriting("textes/", handle), pc::DosPathNotFound);
+}
+
 TEST_F(LinuxFilesTest, ReadingGivesTheBytesThenAShortCountAtTheEnd) {
   Disk.Put("A.ZRT", "abcdef");
   pc::FileHandle handle = 0;

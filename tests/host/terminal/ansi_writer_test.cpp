@@ -9,7 +9,7 @@
 #include "app/main_menu.h"
 #include "document/page_editor.h"
 #include "document/text_store.h"
-#include "host/terminal/cp437.h"
+#include "pc/cp437.h"
 #include "support/terminal_emulator.h"
 #include "support/test_machine.h"
 
@@ -192,7 +192,7 @@ TEST(AnsiWriter, FirstFrameResetsClearsAndDrawsEveryCell) {
   terminal.Feed(bytes);
   EXPECT_TRUE(terminal.Errors.empty()) << terminal.Errors.front();
   for (int i = 0; i < 256; ++i)
-    EXPECT_EQ(terminal.At(1 + i % 80, 1 + i / 80).Glyph, host::Cp437ToUnicode(static_cast<std::uint8_t>(i)));
+    EXPECT_EQ(terminal.At(1 + i % 80, 1 + i / 80).Glyph, pc::Cp437ToUnicode(static_cast<std::uint8_t>(i)));
   EXPECT_EQ(terminal.CursorStyle, 4);
   EXPECT_TRUE(terminal.CursorVisible);
 }
@@ -225,7 +225,7 @@ TEST(AnsiWriter, OneByteTerminalsShowEveryGlyphOrItsStandIn) {
     test::TerminalEmulator terminal = Redrawn(video, charset);
     ASSERT_TRUE(terminal.Errors.empty()) << terminal.Errors.front();
     for (int i = 0; i < 256; ++i) {
-      const char32_t glyph = host::Cp437ToUnicode(static_cast<std::uint8_t>(i));
+      const char32_t glyph = pc::Cp437ToUnicode(static_cast<std::uint8_t>(i));
       const char32_t shown = terminal.At(1 + i % 80, 1 + i / 80).Glyph;
       // Of code page 437's glyphs, Latin-9 lacks only the fractions.
       const bool own = (glyph >= 0x20 && glyph < 0x7F) ||
@@ -301,7 +301,7 @@ void ExpectShows(const test::TerminalEmulator& terminal, const pc::VideoMemory& 
     for (int column = 1; column <= pc::ScreenColumns; ++column) {
       const pc::Cell cell = video.Get(column, row);
       test::EmulatedCell want;
-      want.Glyph = host::Cp437ToUnicode(cell.Char);
+      want.Glyph = pc::Cp437ToUnicode(cell.Char);
       want.Foreground = ColourAt(cell.Attr & 0x0F, depth);
       want.Background = ColourAt((cell.Attr >> 4) & 0x07, depth);
       want.Blink = (cell.Attr & 0x80) != 0;
@@ -331,7 +331,8 @@ std::string RandomCaseName(const testing::TestParamInfo<RandomCase>& info) {
   const char* depths[] = {"", "256", "Direct"};
   const host::TerminalAbilities& a = info.param.Abilities;
   return std::string(info.param.Mono ? "Mono" : "Colour") + sets[static_cast<int>(info.param.Charset)] +
-         depths[static_cast<int>(a.Depth)] + (a.Erase ? "Erase" : "") + (a.Repeat ? "Repeat" : "");
+         depths[static_cast<int>(a.Depth)] + (a.Erase ? "Erase" : "") + (a.Repeat ? "Repeat" : "") +
+         (a.EraseLine && !a.Erase ? "EraseLine" : "");
 }
 
 class AnsiWriterRandom : public testing::TestWithParam<RandomCase> {};
@@ -383,7 +384,7 @@ TEST_P(AnsiWriterRandom, EveryUpdateLeavesTheScreenAsAFullRedraw) {
 using host::ColourDepth;
 constexpr host::TerminalAbilities Plain{}, Xterm256{ColourDepth::Palette256, true, true},
     XtermDirect{ColourDepth::Direct, true, true}, Linux{ColourDepth::Ansi16, true, false},
-    Screen{ColourDepth::Ansi16, false, false}, TmuxDirect{ColourDepth::Direct, false, false};
+    Screen{ColourDepth::Ansi16, false, false, true}, TmuxDirect{ColourDepth::Direct, false, false, true};
 
 INSTANTIATE_TEST_SUITE_P(Adapters, AnsiWriterRandom,
                          testing::Values(RandomCase{false, host::Charset::Utf8, Plain},
@@ -394,6 +395,7 @@ INSTANTIATE_TEST_SUITE_P(Adapters, AnsiWriterRandom,
                                          RandomCase{false, host::Charset::Utf8, XtermDirect},
                                          RandomCase{false, host::Charset::Utf8, Linux},
                                          RandomCase{false, host::Charset::Utf8, TmuxDirect},
+                                         RandomCase{true, host::Charset::Utf8, Screen},
                                          RandomCase{false, host::Charset::Latin1, XtermDirect},
                                          RandomCase{true, host::Charset::Utf8, XtermDirect}),
                          RandomCaseName);

@@ -146,6 +146,7 @@ TEST(ColourChoice, TerminfoSaysWhatEachTerminalErasesAndRepeats) {
     EXPECT_EQ(facts->Colours, c.Colours) << c.Term;
     EXPECT_EQ(facts->Erase, c.Erase) << c.Term;
     EXPECT_EQ(facts->Repeat, c.Repeat) << c.Term;
+    EXPECT_TRUE(facts->EraseLine) << c.Term;
     EXPECT_FALSE(facts->Rgb) << c.Term;
   }
   EXPECT_FALSE(host::DescribeTerminal("no-such-terminal"));

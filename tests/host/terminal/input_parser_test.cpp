@@ -7,7 +7,7 @@
 #include <ostream>
 
 #include "pc/platform.h"
-#include "host/terminal/cp437.h"
+#include "pc/cp437.h"
 #include "support/reference_table.h"
 #include "support/terminal_emulator.h"
 

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Code page 437, the PC's character set, against Unicode.
+// Code page 437, the PC's character set, against Unicode: one table for
+// the screen, the keys typed and the plain texts imported and exported.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace host {
+namespace pc {
 
 // The character that the screen shows for a byte.
 char32_t Cp437ToUnicode(std::uint8_t byte);
@@ -18,6 +19,14 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t codePoint);
 // page 437 lacks its nearest form there (À as A, œ as oe, € as EUR); empty
 // when it has neither. A no-break space types as a space.
 std::string TypedCp437(char32_t codePoint);
+// A byte of a line in a plain text (an exported or imported one): the
+// character the screen shows for it, but a tab as a tab, and byte 0, which
+// the screen shows blank like the space, as the symbol for null.
+char32_t Cp437ToPlainText(std::uint8_t byte);
+// The byte of which a character is the plain-text form, control bytes
+// included: the exact way back of Cp437ToPlainText, where a typed character
+// would become its nearest form.
+std::optional<std::uint8_t> PlainTextToCp437(char32_t codePoint);
 void AppendUtf8(std::string& out, char32_t codePoint);
 // Bytes as the screen shows them, in UTF-8.
 std::string Cp437ToUtf8(std::string_view bytes);
@@ -25,4 +34,4 @@ std::string Cp437ToUtf8(std::string_view bytes);
 // that code page 437 lacks or a byte that is not UTF-8.
 std::string Utf8ToCp437(std::string_view text);
 
-}  // namespace host
+}  // namespace pc

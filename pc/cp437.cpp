@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "host/terminal/cp437.h"
+#include "pc/cp437.h"
 
 #include <array>
 
-namespace host {
+namespace pc {
 namespace {
 
 // What a VGA text screen shows for each byte, the glyphs of 0-31 and 127
@@ -60,6 +60,9 @@ constexpr StandIn StandIns[] = {
     {U'€', "EUR"}, {U'…', "..."},
 };
 
+constexpr char32_t Tab = 9;
+constexpr char32_t SymbolForNull = 0x2400;  // U+2400, the symbol for null
+
 }  // namespace
 
 char32_t Cp437ToUnicode(std::uint8_t byte) { return Glyphs[byte]; }
@@ -78,6 +81,18 @@ std::string TypedCp437(char32_t codePoint) {
     if (s.CodePoint == codePoint) return std::string(s.Bytes);
   const std::optional<std::uint8_t> byte = UnicodeToCp437(codePoint);
   return byte ? std::string(1, static_cast<char>(*byte)) : std::string();
+}
+
+char32_t Cp437ToPlainText(std::uint8_t byte) {
+  if (byte == Tab) return Tab;
+  return byte == 0 ? SymbolForNull : Glyphs[byte];
+}
+
+std::optional<std::uint8_t> PlainTextToCp437(char32_t codePoint) {
+  for (int byte = 0; byte < 256; ++byte)
+    if (Cp437ToPlainText(static_cast<std::uint8_t>(byte)) == codePoint) return static_cast<std::uint8_t>(byte);
+  if (codePoint == Glyphs[Tab]) return static_cast<std::uint8_t>(Tab);
+  return std::nullopt;
 }
 
 void AppendUtf8(std::string& out, char32_t codePoint) {
@@ -123,4 +138,4 @@ std::string Utf8ToCp437(std::string_view text) {
   return out;
 }
 
-}  // namespace host
+}  // namespace pc

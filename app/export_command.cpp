@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: MIT
+#include "app/export_command.h"
+
+#include <span>
+
+#include "app/send_command.h"
+#include "document/plain_text.h"
+#include "document/text_store.h"
+#include "pc/standard_output.h"
+
+namespace app {
+
+int RunExport(std::string_view path) {
+  if (const int status = LoadNamedText(path); status != SendDone) return status;
+  pc::WriteStandardOutput(document::ExportPlainText(std::span(document::TextLines).subspan(1, document::LinesUsed)));
+  return SendDone;
+}
+
+}  // namespace app

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+#include "app/import_command.h"
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "app/send_command.h"
+#include "document/text_file.h"
+#include "document/text_store.h"
+#include "pc/cp437.h"
+#include "pc/dos_files.h"
+#include "pc/standard_error.h"
+
+namespace app {
+namespace {
+
+// The most of a plain text that is read: 600 lines of 40 characters of
+// four bytes each take under 100 KiB, and a file much longer than that
+// cannot become a text (or is no text at all).
+constexpr std::size_t MaxTextBytes = 1024 * 1024;
+
+// "quendar : NAME : what.", the name as the user gave it, what in UTF-8.
+void Say(std::string_view name, std::string_view what) {
+  pc::WriteStandardError("quendar : ");
+  pc::WriteStandardErrorAsGiven(name);
+  pc::WriteStandardErrorText(" : " + std::string(what) + ".\n");
+}
+
+int Fail(std::string_view name, std::string_view what) {
+  Say(name, what);
+  return SendFileRefused;
+}
+
+// The whole of a plain text; a DOS error code, or DiskReadError for one
+// too long.
+int ReadWhole(std::string_view path, std::string& text) {
+  pc::FileHandle file = 0;
+  if (const int error = pc::OpenNamedFile(path, file)) return error;
+  std::array<char, document::FileBufferSize> buffer;
+  int error = 0;
+  for (std::size_t count = buffer.size(); error == 0 && count == buffer.size();) {
+    error = pc::ReadFile(file, buffer.data(), buffer.size(), count);
+    text.append(buffer.data(), count);
+    if (text.size() > MaxTextBytes) error = document::DiskReadError;
+  }
+  const int closeError = pc::CloseFile(file);
+  return error != 0 ? error : closeError;
+}
+
+void PutIntoStore(const document::PageFormat& format, const document::ImportedText& text) {
+  document::ResetText();
+  document::LinesPerPage = format.LinesPerPage;
+  document::LineLengths = format.LineLengths;
+  for (std::size_t n = 0; n < text.Lines.size(); ++n) document::TextLines[n + 1] = text.Lines[n];
+  document::LinesUsed = static_cast<std::uint16_t>(text.Lines.size());
+}
+
+}  // namespace
+
+int RunImport(const ImportOptions& options) {
+  std::string plain;
+  if (const int error = ReadWhole(options.Text, plain)) {
+    if (error == document::DiskReadError)
+      return Fail(options.Text, "trop long pour faire un texte (plus de 1 Mio) ; rien n'est \u00E9crit");
+    return Fail(options.Text, pc::Cp437ToUtf8(document::FileErrorWords(error)) + " ; rien n'est \u00E9crit");
+  }
+  const document::ImportedText text = document::ImportPlainText(plain, options.Format);
+  if (!text.Refusal.empty()) return Fail(options.Text, text.Refusal);
+  for (const std::string& note : text.Notes) Say(options.Text, note);
+  PutIntoStore(options.Format, text);
+  const std::string to = document::CommandLinePath(options.To);
+  pc::FileHandle file = 0;
+  int error = pc::CreateNamedFile(to, file);
+  if (error == 0) error = document::WriteAndClose(file, document::LinesUsed);
+  if (error != 0) return Fail(to, pc::Cp437ToUtf8(document::FileErrorWords(error)) + " ; le fichier n'est pas \u00E9crit");
+  return SendDone;
+}
+
+}  // namespace app
