@@ -61,12 +61,15 @@ constexpr std::string_view HelpTail =
     "un texte non sauvegardé quand QUENDAR est quitté ou arrêté de l'extérieur y est\n"
     "écrit dans SECOURS.ZRT (SECOURS1.ZRT ... SECOURS9.ZRT si ce fichier existe), ou\n"
     "dans le répertoire personnel quand le répertoire courant les refuse tous.\n"
+    "Le câblage des ports peut s'écrire une fois pour toutes dans\n"
+    "~/.config/quendar/quendar.conf ($XDG_CONFIG_HOME/quendar/quendar.conf), des\n"
+    "lignes COMn = CÂBLAGE ; les variables QUENDAR_COMn l'emportent.\n"
     "\n"
     "Codes de sortie :\n"
     "  0    fin normale ; pour --send, le dernier octet est parti ; pour --ports, au\n"
     "       moins un port s'ouvre\n"
     "  1    le terminal ne convient pas ; pour --ports, aucun port ne s'ouvre\n"
-    "  2    ligne de commande incorrecte\n"
+    "  2    ligne de commande incorrecte, ou câblage faux (fichier, QUENDAR_COMn)\n"
     "  3    --send, --wire, --preview, --import, --export : un fichier est refusé ;\n"
     "       --import n'écrit alors rien\n"
     "  4    --send : le port ne s'ouvre pas\n"
@@ -89,7 +92,7 @@ using Row = OptionRow<Command, CommandKind>;
 constexpr Row Rows[] = {
     {.Name = {"help", 'h'}, .Action = CommandKind::Help, .Help = "affiche cette aide"},
     {.Name = {"version", 'V'}, .Action = CommandKind::Version, .Help = "affiche le nom et la version"},
-    {.Name = {"ports"}, .Action = CommandKind::Ports, .Help = "dit à quoi COM1 à COM4 sont reliés et s'ils s'ouvrent"},
+    {.Name = {"ports"}, .Action = CommandKind::Ports, .Help = "dit à quoi COM1 à COM4 sont reliés et s'ils s'ouvrent,\net liste les périphériques série de la machine"},
     {.Name = {"send", 0, true},
      .ValueName = "FICHIER",
      .Action = CommandKind::Send,

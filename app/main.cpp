@@ -2,6 +2,7 @@
 // The one place where the Linux host is wired to the program.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,11 +11,13 @@
 #include "app/export_command.h"
 #include "app/import_command.h"
 #include "app/main_menu.h"
+#include "app/ports_report.h"
 #include "app/preview_command.h"
 #include "app/send_command.h"
 #include "app/wire_command.h"
 #include "host/system/headless_platform.h"
 #include "host/system/host_platform.h"
+#include "host/lines/device_discovery.h"
 #include "host/lines/serial_lines.h"
 #include "pc/exit_chain.h"
 #include "pc/machine.h"
@@ -61,21 +64,48 @@ int Print(std::FILE* stream, std::string_view text) {
   return 0;
 }
 
-// 0 when at least one port opens, else 1.
+// The configuration file and the variables QUENDAR_COMn, read once for
+// the run; whether they are right. What is wrong goes to standard error,
+// each where it stands (FILE:LINE: ...), before the screen takes the
+// terminal.
+bool WiringsRight() {
+  const std::vector<std::string> errors = host::LoadConfiguration(host::ConfigurationPath());
+  for (const std::string& error : errors) std::fprintf(stderr, "%s\n", error.c_str());
+  return errors.empty();
+}
+
+app::PortReport ReportOf(int com, const host::PortState& state) {
+  app::PortReport port{com, state.Wiring.Wiring, state.Opens, state.Reason, state.Wiring.Place, {},
+                       state.Wiring.Source == host::PortWiring::From::Environment};
+  std::error_code error;
+  if (state.Wiring.Wiring.starts_with('/')) port.Device = std::filesystem::weakly_canonical(port.Wiring, error);
+  return port;
+}
+
+app::DeviceReport ReportOf(const host::FoundDevice& device) {
+  return app::DeviceReport{device.Path, device.StableNames, host::DeviceDetails(device), host::DeviceUse(device)};
+}
+
+// 0 when at least one port opens, else 1; 2 when a wiring is wrong. Only
+// the devices wired to a port are opened.
 int ShowPorts() {
-  std::vector<host::PortState> states;
-  std::size_t width = app::PortWiringWidth;
-  for (int com = 1; com <= 4; ++com) {
-    states.push_back(host::ProbePort(com));
-    width = std::max(width, states.back().Wiring.size());
-  }
-  bool anyOpens = false;
-  for (int com = 1; com <= 4; ++com) {
-    const host::PortState& state = states[com - 1];
-    Print(stdout, app::PortLine(com, state.Wiring, state.Opens, state.Reason, width));
-    anyOpens = anyOpens || state.Opens;
-  }
-  return anyOpens ? 0 : 1;
+  const bool right = WiringsRight();
+  std::vector<app::PortReport> ports;
+  for (int com = 1; com <= 4; ++com) ports.push_back(ReportOf(com, host::ProbePort(com)));
+  std::vector<app::DeviceReport> devices;
+  for (const host::FoundDevice& device : host::FindSerialDevices()) devices.push_back(ReportOf(device));
+  const std::string file = host::ConfigurationPath();
+  Print(stdout, app::PortsReport(ports, devices, file.empty() ? "quendar.conf" : file));
+  if (!right) return app::UsageStatus;
+  return std::any_of(ports.begin(), ports.end(), [](const app::PortReport& port) { return port.Opens; }) ? 0 : 1;
+}
+
+// Neither the screen nor a sending starts on a wrong wiring; it counts as
+// a wrong command line, the user's to put right.
+bool ReadyToStart() {
+  if (WiringsRight()) return true;
+  std::fprintf(stderr, "quendar : le câblage des ports est à corriger d'abord\n");
+  return false;
 }
 
 }  // namespace
@@ -85,7 +115,7 @@ int main(int argc, char** argv) {
   const app::Command command = app::ParseCommandLine(arguments);
   switch (command.Kind) {
     case app::CommandKind::Screen:
-      return RunScreen();
+      return ReadyToStart() ? RunScreen() : app::UsageStatus;
     case app::CommandKind::Help:
       return Print(stdout, app::HelpText());
     case app::CommandKind::Version:
@@ -93,7 +123,8 @@ int main(int argc, char** argv) {
     case app::CommandKind::Ports:
       return ShowPorts();
     case app::CommandKind::Send:
-      return RunWithoutScreen(command.Send.LogFile, [&] { return app::RunSend(command.Send); });
+      return ReadyToStart() ? RunWithoutScreen(command.Send.LogFile, [&] { return app::RunSend(command.Send); })
+                            : app::UsageStatus;
     case app::CommandKind::Wire:
       return RunWithoutScreen({}, [&] { return app::RunWire(command.Stream); });
     case app::CommandKind::Preview:

@@ -7,7 +7,6 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,19 +15,16 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "host/lines/device_calls.h"
+#include "host/lines/device_locks.h"
 #include "host/system/error_words.h"
 #include "host/system/fatal_signals.h"
-#include "host/system/processes.h"
 
 namespace host {
 namespace {
@@ -129,39 +125,6 @@ const std::string NotATerminal = "ce n'est pas un terminal";
 
 std::string UsedBy(pid_t pid) {
   return pid > 0 ? "déjà utilisé par le processus " + std::to_string(pid) : "déjà utilisé par un autre programme";
-}
-
-// The live process whose UUCP lock names the device (by the name given or,
-// for a link, the device's own), or 0. A lock is a text file holding the
-// process number: "      1234\n".
-pid_t UucpLockHolder(const std::string& path, const std::string& lockDirectory) {
-  namespace fs = std::filesystem;
-  std::vector<std::string> names{fs::path(path).filename()};
-  std::error_code error;
-  const std::string own = fs::canonical(path, error).filename();
-  if (!error && own != names.front()) names.push_back(own);
-  for (const std::string& name : names) {
-    std::ifstream lock(lockDirectory + "/LCK.." + name);
-    long pid = 0;
-    if (lock >> pid && ProcessRuns(static_cast<pid_t>(pid))) return static_cast<pid_t>(pid);
-  }
-  return 0;
-}
-
-// The process that holds a flock() on the device, as /proc/locks lists
-// it ("1: FLOCK  ADVISORY  WRITE 1234 00:05:6 0 EOF"), or 0.
-pid_t FlockHolder(const struct stat& device) {
-  char file[64];
-  std::snprintf(file, sizeof file, "%02x:%02x:%lu", major(device.st_dev), minor(device.st_dev),
-                static_cast<unsigned long>(device.st_ino));
-  std::ifstream locks("/proc/locks");
-  for (std::string line; std::getline(locks, line);) {
-    std::istringstream fields(line);
-    std::string number, kind, mode, access, where;
-    long pid = 0;
-    if (fields >> number >> kind >> mode >> access >> pid >> where && kind == "FLOCK" && where == file) return pid;
-  }
-  return 0;
 }
 
 // The system's words for a device that cannot be opened; when it is for

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "host/lines/serial_lines.h"
 
-#include <cstdlib>
-
 #include "host/lines/serial_device.h"
 #include "host/lines/tcp_line.h"
 #include "host/lines/websocket_line.h"
@@ -10,32 +8,23 @@
 namespace host {
 namespace {
 
-constexpr std::string_view TcpPrefix = "tcp:";
-
-}  // namespace
-
-std::string PortWiring(int comNumber) {
-  const std::string variable = "QUENDAR_COM" + std::to_string(comNumber);
-  const char* wiring = std::getenv(variable.c_str());
-  return wiring && *wiring ? wiring : "/dev/ttyS" + std::to_string(comNumber - 1);
+// The line a wiring names; nullptr with why when there is none.
+std::unique_ptr<FdLine> LineOf(const std::string& wiring, EventLoop& loop, std::string& why) {
+  if (wiring.starts_with(TcpPrefix)) return TcpLine::Connect(wiring.substr(TcpPrefix.size()), loop, why);
+  if (WebSocketLine::Names(wiring)) return WebSocketLine::Connect(wiring, loop, why);
+  return SerialDevice::Open(wiring, loop, why);
 }
 
-namespace {
-
-std::unique_ptr<FdLine> OpenWiring(const std::string& wiring, EventLoop& loop, std::string& reason) {
-  std::string why;
-  std::unique_ptr<FdLine> line;
-  if (wiring.starts_with(TcpPrefix)) {
-    line = TcpLine::Connect(wiring.substr(TcpPrefix.size()), loop, why);
-  } else if (WebSocketLine::Names(wiring)) {
-    line = WebSocketLine::Connect(wiring, loop, why);
-  } else {
-    line = SerialDevice::Open(wiring, loop, why);
-  }
+// The port's line, its troubles told in reason; nullptr with reason (the
+// wiring and why) when it does not open. A wiring that is none is not
+// tried.
+std::unique_ptr<FdLine> OpenWiring(const PortWiring& port, EventLoop& loop, std::string& reason) {
+  std::string why = port.Error;
+  std::unique_ptr<FdLine> line = why.empty() ? LineOf(port.Wiring, loop, why) : nullptr;
   if (line) {
-    line->TellTroubleTo(reason, wiring);
+    line->TellTroubleTo(reason, port.Wiring);
   } else {
-    reason = wiring + " : " + why;
+    reason = port.Wiring + " : " + why;
   }
   return line;
 }
@@ -43,13 +32,13 @@ std::unique_ptr<FdLine> OpenWiring(const std::string& wiring, EventLoop& loop, s
 }  // namespace
 
 std::unique_ptr<pc::SerialLine> OpenSerialLine(int comNumber, EventLoop& loop, std::string& reason) {
-  return OpenWiring(PortWiring(comNumber), loop, reason);
+  return OpenWiring(WiringOf(comNumber), loop, reason);
 }
 
 PortState ProbePort(int comNumber) {
   EventLoop loop;
   PortState state;
-  state.Wiring = PortWiring(comNumber);
+  state.Wiring = WiringOf(comNumber);
   std::unique_ptr<FdLine> line = OpenWiring(state.Wiring, loop, state.Reason);
   if (!line) return state;
   // The server's two settings, as a sending would set them; the device
@@ -80,7 +69,7 @@ std::vector<std::string> SerialLines::Refusals() const {
 
 std::string SerialLines::Refusal(int comNumber) const {
   const std::string& reason = Reasons[comNumber - 1];
-  const std::string prefix = PortWiring(comNumber) + " : ";
+  const std::string prefix = WiringOf(comNumber).Wiring + " : ";
   return reason.starts_with(prefix) ? reason.substr(prefix.size()) : reason;
 }
 

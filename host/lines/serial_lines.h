@@ -1,27 +1,22 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// What each COM port is wired to on this host. QUENDAR_COM1 ... QUENDAR_COM4
-// name a serial device (by default /dev/ttyS0 ... /dev/ttyS3),
-// tcp:HOST:PORT, or a WebSocket server: ws://HOST[:PORT]/PATH, wss://...
-// (and ws+binary://, wss+binary:// for binary frames).
+// The lines of the COM ports on this host, each as its wiring says (see
+// port_wirings.h): a serial device, a TCP connection or a WebSocket one.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "host/lines/port_wirings.h"
 #include "host/system/event_loop.h"
 #include "pc/serial_line.h"
 
 namespace host {
 
 struct PortState {
-  std::string Wiring;
+  PortWiring Wiring;
   bool Opens = false;  // and takes the server's settings
   std::string Reason;  // why not; for a port that opens, what to know of it
 };
-
-// What COM port comNumber (1 to 4) is wired to: "/dev/ttyS0",
-// "tcp:127.0.0.1:3615".
-std::string PortWiring(int comNumber);
 
 // The line of COM port comNumber (1 to 4), opened, its input watched in
 // loop; nullptr when it cannot be opened, with reason: the wiring and why,

@@ -70,7 +70,7 @@ bool IsAddress(const std::string& host) {
 std::unique_ptr<SocketStream> SocketStream::Plain(int fd) { return std::unique_ptr<SocketStream>(new SocketStream(fd)); }
 
 std::unique_ptr<SocketStream> SocketStream::Secure(int fd, const std::string& host, EventLoop& loop,
-                                                   ConnectClock::time_point deadline, std::string& why) {
+                                                   std::uint64_t deadline, std::string& why) {
   std::unique_ptr<SocketStream> stream(new SocketStream(fd));
   ERR_clear_error();
   stream->Context = SSL_CTX_new(TLS_client_method());

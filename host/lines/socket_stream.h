@@ -23,7 +23,7 @@ class SocketStream {
   // The TLS handshake with the server named host, within deadline, the
   // loop run meanwhile; nullptr with why (in French) when it fails.
   static std::unique_ptr<SocketStream> Secure(int fd, const std::string& host, EventLoop& loop,
-                                              ConnectClock::time_point deadline, std::string& why);
+                                              std::uint64_t deadlineMs, std::string& why);
   ~SocketStream();
   SocketStream(const SocketStream&) = delete;
   SocketStream& operator=(const SocketStream&) = delete;

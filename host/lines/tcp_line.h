@@ -2,29 +2,32 @@
 #pragma once
 // A serial line over a TCP connection. The connection has no rate, frame
 // or modem lines; the UART model paces what goes out on it.
-#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "host/lines/fd_line.h"
 
 namespace host {
 
-using ConnectClock = std::chrono::steady_clock;
+// HOST:PORT ([HOST]:PORT for an IPv6 address) taken apart; false with why
+// when a part is missing.
+bool SplitAddress(std::string_view address, std::string& host, std::string& port, std::string& why);
 
 // Runs the loop (its other sources answered as in any wait) until done()
-// or the deadline; whether done() came first.
-bool RunUntil(EventLoop& loop, ConnectClock::time_point deadline, const std::function<bool()>& done);
+// or the deadline on the host's clock; whether done() came first.
+bool RunUntil(EventLoop& loop, std::uint64_t deadlineMs, const std::function<bool()>& done);
 // Runs the loop until fd is ready for events (POLLIN, POLLOUT) or the
 // deadline; whether it is.
-bool AwaitReady(EventLoop& loop, int fd, short events, ConnectClock::time_point deadline);
+bool AwaitReady(EventLoop& loop, int fd, short events, std::uint64_t deadlineMs);
 
 // A connected non-blocking TCP socket to host and port (a number or a
 // service name) by deadline, the name's resolution included, the loop run
 // meanwhile; -1 with why (the system's words) when none is made.
-int ConnectTcp(const std::string& host, const std::string& port, EventLoop& loop,
-               ConnectClock::time_point deadline, std::string& why);
+int ConnectTcp(const std::string& host, const std::string& port, EventLoop& loop, std::uint64_t deadlineMs,
+               std::string& why);
 
 class TcpLine : public FdLine {
  public:

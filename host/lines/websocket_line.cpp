@@ -45,7 +45,7 @@ constexpr const char* NoUpgradeAnswer = "pas de réponse WebSocket en 5 s";
 
 // Sends the request and reads the answer up to its blank line and what
 // came with it; false with why.
-bool Exchange(SocketStream& stream, EventLoop& loop, ConnectClock::time_point deadline, std::string_view request,
+bool Exchange(SocketStream& stream, EventLoop& loop, std::uint64_t deadline, std::string_view request,
               std::string& answer, std::string& why) {
   while (!request.empty()) {
     const long sent = stream.Write(request.data(), request.size());
@@ -132,7 +132,7 @@ bool WebSocketLine::Parse(std::string_view wiring, WebSocketAddress& address, st
 }
 
 std::unique_ptr<WebSocketLine> WebSocketLine::Connect(const std::string& wiring, EventLoop& loop, std::string& why) {
-  const ConnectClock::time_point deadline = ConnectClock::now() + std::chrono::milliseconds(TcpLine::ConnectTimeoutMs);
+  const std::uint64_t deadline = MonotonicMs() + TcpLine::ConnectTimeoutMs;
   WebSocketAddress address;
   if (!Parse(wiring, address, why)) return nullptr;
   const int fd = ConnectTcp(address.Host, address.Port, loop, deadline, why);

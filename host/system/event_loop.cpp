@@ -3,14 +3,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 
 namespace host {
-
-std::uint64_t MonotonicMs() {
-  using namespace std::chrono;
-  return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 void EventLoop::Watch(int fd, Handler onReady, short events) {
   WatchEvents(fd, [onReady = std::move(onReady)](short) { onReady(); }, events);
@@ -39,7 +33,7 @@ bool EventLoop::RunOnce(int timeoutMs) {
   std::vector<pollfd> fds;
   fds.reserve(Sources.size());
   for (const Source& s : Sources) fds.push_back(pollfd{s.Fd, s.Events, 0});
-  int ready = ::poll(fds.data(), fds.size(), timeoutMs);
+  int ready = PollOnClock(fds.data(), fds.size(), timeoutMs);
   if (ready < 0 && errno != EINTR) PollFailure = errno;
   if (ready <= 0) return false;
   // A handler may forget its own source (a line that hung up), so collect

@@ -9,11 +9,9 @@
 #include <functional>
 #include <vector>
 
-namespace host {
+#include "host/system/clock.h"
 
-// Milliseconds on the host's monotonic clock, on which the loop's waits are
-// reckoned.
-std::uint64_t MonotonicMs();
+namespace host {
 
 class EventLoop {
  public:
@@ -30,7 +28,8 @@ class EventLoop {
   // output gathered since the last wait goes out in one write.
   void BeforeWait(int fd, Handler beforeWait);
   void ForgetBeforeWait(int fd);
-  // Waits up to timeoutMs (negative: no limit, 0: only polls) and runs the
+  // Waits up to timeoutMs of the host's clock (negative: no limit, 0: only
+  // polls) and runs the
   // handlers of the descriptors that are ready. Returns whether any was.
   bool RunOnce(int timeoutMs);
   // The errno of a poll() that failed otherwise than by a signal, 0 while

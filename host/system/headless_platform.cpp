@@ -51,7 +51,7 @@ std::string HomeDirectory() {
 HeadlessPlatform::HeadlessPlatform() : Disk(".", HomeDirectory()) {}
 
 bool HeadlessPlatform::CatchSignals(std::initializer_list<int> more, std::string& error) {
-  if (!InstallStopSignals() || (more.size() != 0 && !signal_pipe::Install(more))) {
+  if (!InstallStopSignals() || !signal_pipe::Install({SIGCONT}) || (more.size() != 0 && !signal_pipe::Install(more))) {
     error = "impossible d'intercepter les signaux";
     return false;
   }
@@ -66,9 +66,11 @@ bool HeadlessPlatform::CatchSignals(std::initializer_list<int> more, std::string
   return true;
 }
 
-void HeadlessPlatform::HandleSignal(pc::Machine& /*machine*/, int signal) { pc::Stop(128 + signal); }
+void HeadlessPlatform::HandleSignal(pc::Machine& /*machine*/, int signal) {
+  if (signal != SIGCONT) pc::Stop(128 + signal);
+}
 
-std::uint64_t HeadlessPlatform::NowMs() { return MonotonicMs() - StoppedMs; }
+std::uint64_t HeadlessPlatform::NowMs() { return MonotonicMs(); }
 
 void HeadlessPlatform::Wait(pc::Machine& machine, std::uint64_t deadlineMs) {
   Waiting = &machine;
@@ -113,7 +115,7 @@ pc::DateTime HeadlessPlatform::LocalDateTime() {
           static_cast<int>(local.tm_gmtoff / 60)};
 }
 
-std::string HeadlessPlatform::SerialLineWiring(int comNumber) { return PortWiring(comNumber); }
+std::string HeadlessPlatform::SerialLineWiring(int comNumber) { return WiringOf(comNumber).Wiring; }
 
 std::string HeadlessPlatform::SerialLineRefusal(int comNumber) { return Lines.Refusal(comNumber); }
 

@@ -58,22 +58,20 @@ class HeadlessPlatform : public pc::Platform {
   void SetLogFile(std::string path) { LogFile = std::move(path); }
 
  protected:
-  // From now on every signal whose default would end the program, and
-  // each of more, reaches HandleSignal while the machine waits. SIGPIPE and
-  // SIGXFSZ are ignored: a line that hangs up, a file-size limit, answer
-  // with an error instead.
+  // From now on every signal whose default would end the program, SIGCONT
+  // (for the clock, which leaves out the time stopped) and each of more
+  // reach HandleSignal while the machine waits. SIGPIPE and SIGXFSZ are
+  // ignored: a line that hangs up, a file-size limit, answer with an error
+  // instead.
   bool CatchSignals(std::initializer_list<int> more, std::string& error);
   // By default, the orderly stop that a request to end asks for: the exit
-  // chain lets go of what the program took.
+  // chain lets go of what the program took; SIGCONT asks for nothing.
   virtual void HandleSignal(pc::Machine& machine, int signal);
 
   // The terminal's character set, in which every message is written.
   const Charset Chars = TerminalCharset();
   EventLoop Loop;
   SerialLines Lines{Loop};  // with the reason of each port that did not open
-  // Time the process spent stopped, which the PC's clock leaves out: a
-  // line then goes on at its pace instead of catching up in one burst.
-  std::uint64_t StoppedMs = 0;
   pc::Machine* Waiting = nullptr;  // the machine in Wait, whose input the loop's handlers take
 
  private:

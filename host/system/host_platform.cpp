@@ -41,7 +41,7 @@ bool HostPlatform::Start(std::string& error) {
   const ColourChoice colours = ChooseColours(EnvironmentColourClues());
   Writer = AnsiWriter(Chars, {colours.Depth, facts.Erase, facts.Repeat, facts.EraseLine});
   Parser = InputParser(Chars, &ShiftKeys);
-  if (!CatchSignals({SIGWINCH, SIGCONT, SIGTSTP}, error)) return false;
+  if (!CatchSignals({SIGWINCH, SIGTSTP}, error)) return false;
   if (!tty::Open(MouseEnabled, error)) {
     error = TerminalText(error, Chars);
     return false;
@@ -108,17 +108,14 @@ void HostPlatform::HandleSignal(pc::Machine& machine, int signal) {
     case SIGWINCH:
       Redraw(machine);
       break;
-    case SIGTSTP: {
+    case SIGTSTP:
       // Stopped from outside (Ctrl-Z typed is a key): the shell gets its
       // terminal back while the program is stopped. SIGSTOP, as a
       // SIGTSTP would be ignored in a process group without a shell;
       // SIGCONT then takes the terminal again.
       tty::Suspend();
-      const std::uint64_t stoppedAt = NowMs();
       std::raise(SIGSTOP);
-      StoppedMs += NowMs() - stoppedAt;
       break;
-    }
     case SIGCONT:
       // The window may have changed while the program was stopped.
       tty::Resume();
@@ -164,7 +161,7 @@ void HostPlatform::ReadLateAnswers() {
   const std::uint64_t until = NowMs() + AnswerWaitMs;
   while (AwaitingAnswers && NowMs() < until) {
     pollfd in{tty::InputFd(), POLLIN, 0};
-    if (::poll(&in, 1, static_cast<int>(until - NowMs())) <= 0) return;
+    if (PollOnClock(&in, 1, static_cast<int>(until - NowMs())) <= 0) return;
     const std::string bytes = tty::ReadAvailable();
     if (bytes.empty()) return;  // the terminal is gone
     // Keys typed after the end are no longer wanted either.

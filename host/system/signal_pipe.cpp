@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "host/system/clock.h"
+
 namespace host::signal_pipe {
 namespace {
 
@@ -14,6 +16,7 @@ int Pipe[2] = {-1, -1};
 
 void OnSignal(int signal) {
   const int saved = errno;
+  if (signal == SIGCONT) NoteContinued();  // at once: the wait may read the clock before the pipe
   const unsigned char byte = static_cast<unsigned char>(signal);
   [[maybe_unused]] ssize_t n = ::write(Pipe[1], &byte, 1);
   errno = saved;

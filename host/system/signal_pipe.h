@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // Signals turned into bytes on a pipe, so that the wait sees them as input.
-// The handler only writes the signal's number; nothing else runs in it.
+// The handler only writes the signal's number (and tells the clock of a
+// SIGCONT); nothing else runs in it.
 #include <vector>
 
 namespace host {

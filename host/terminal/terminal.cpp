@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/system/clock.h"
 #include "pc/cp437.h"
 #include "host/terminal/terminfo.h"
 #include "host/system/error_words.h"
@@ -172,8 +173,9 @@ void AskForSize(int columns, int rows, int waitMs) {
   // signal handling reads later as usual.
   constexpr int Step = 20;
   int nowColumns = oldColumns, nowRows = oldRows;
-  for (int waited = 0; waited < waitMs && nowColumns == oldColumns && nowRows == oldRows; waited += Step) {
-    ::poll(nullptr, 0, Step);
+  const std::uint64_t deadline = MonotonicMs() + static_cast<std::uint64_t>(waitMs);
+  while (MonotonicMs() < deadline && nowColumns == oldColumns && nowRows == oldRows) {
+    PollOnClock(nullptr, 0, Step);
     Size(nowColumns, nowRows);
   }
   if (nowColumns == oldColumns && nowRows == oldRows) return;

@@ -8,6 +8,7 @@ QUENDAR_E2E_TERMINAL picks the terminal the program is told it runs in:
 unset, the tmux window as it is; "linux", TERM=linux; "latin1", a Latin-1
 locale, with luit between the program and the UTF-8 window.
 """
+import atexit
 import fcntl
 import itertools
 import os
@@ -29,6 +30,11 @@ POLL = 0.02
 SESSIONS = itertools.count()
 # What the pane shows after all that the program wrote when it ended.
 ENDED = "[the program has ended]"
+
+# The programs under test read no configuration of the user's: every one
+# started from here finds an empty folder of its own.
+os.environ["XDG_CONFIG_HOME"] = tempfile.mkdtemp(prefix="quendar-e2e-config-")
+atexit.register(shutil.rmtree, os.environ["XDG_CONFIG_HOME"], ignore_errors=True)
 
 TERMINAL = os.environ.get("QUENDAR_E2E_TERMINAL", "")
 # Every sending adds a line to the log under XDG_STATE_HOME: a run keeps

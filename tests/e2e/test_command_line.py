@@ -86,9 +86,10 @@ class CommandLine(unittest.TestCase):
         done = run("--ports", env=dict(os.environ, **wiring))
         self.assertEqual((done.returncode, done.stderr), (status, ""))
         lines = done.stdout.splitlines()
-        self.assertEqual(len(lines), 4, done.stdout)
-        for com, (line, (wired, state)) in enumerate(zip(lines, expected), 1):
-            self.assertRegex(line, rf"^COM{com}  {re.escape(wired)} +{re.escape(state)}$")
+        self.assertGreaterEqual(len(lines), 8, done.stdout)
+        for com, (wired, state) in enumerate(expected, 1):
+            self.assertRegex(lines[2 * com - 2], rf"^COM{com}  {re.escape(wired)} +{re.escape(state)}$")
+            self.assertEqual(lines[2 * com - 1], f"      câblé par QUENDAR_COM{com}")
 
 if __name__ == "__main__":
     run_tests()

@@ -224,7 +224,7 @@ class WebSocket(unittest.TestCase):
         lines = proc.stdout.splitlines()
         self.assertEqual(proc.returncode, 0, proc.stdout)
         self.assertRegex(lines[0], r"^COM1  " + re.escape(server.line) + r" +s'ouvre$")
-        self.assertRegex(lines[1], r"^COM2  " + re.escape(refused) + r" +ne s'ouvre pas : Connexion refusée$")
+        self.assertRegex(lines[2], r"^COM2  " + re.escape(refused) + r" +ne s'ouvre pas : Connexion refusée$")
 
 
 if __name__ == "__main__":

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "support/real_line_platform.h"
 
-#include <time.h>
-
 #include <algorithm>
 
 #include "host/lines/serial_lines.h"
@@ -10,11 +8,7 @@
 
 namespace test {
 
-std::uint64_t RealLinePlatform::NowMs() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::uint64_t>(now.tv_sec) * 1000 + static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
-}
+std::uint64_t RealLinePlatform::NowMs() { return host::MonotonicMs(); }
 
 void RealLinePlatform::Wait(pc::Machine&, std::uint64_t deadlineMs) {
   const std::uint64_t now = NowMs();

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// A PC on the real clock whose COM ports are the host's serial lines, as
+// A PC on the host's clock whose COM ports are the host's serial lines, as
 // QUENDAR_COMn names them: for the tests and benchmarks of real lines. A
 // wait that nothing ends within MaxWaitMs throws NothingCame, so that a
-// test whose far end stays silent fails instead of hanging.
+// test whose far end stays silent fails instead of hanging. With a
+// VirtualClock in place, the line's bounds and the UART's pace pass at
+// once: the far end must then act within the machine's waits (a handler of
+// the loop, a planned event), not in a thread of its own.
 #include <cstdint>
 
 #include "host/system/event_loop.h"

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "support/loopback_listener.h"
 #include "support/pty_pair.h"
 #include "support/real_line_platform.h"
+#include "support/virtual_clock.h"
 
 namespace {
 
@@ -59,6 +59,7 @@ class RecordingPlatform : public test::RealLinePlatform {
 // The driver programs the divisor latch, then the word, register by
 // register; the line sees only the end of it.
 TEST(FdLine, TheLineIsSetOnceTheUartIsProgrammedNotRegisterByRegister) {
+  test::VirtualClock clock;
   RecordingPlatform platform;
   pc::Machine machine{platform};
   pc::SetCurrent(&machine);
@@ -81,10 +82,10 @@ TEST(FdLine, TheLineIsSetOnceTheUartIsProgrammedNotRegisterByRegister) {
 }
 
 // Runs the loop until the line reports its far end lost; false if it does
-// not within a long while.
+// not within a long while of the host's clock.
 bool Lost(host::EventLoop& loop, const pc::SerialLine& line) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!line.IsLost() && std::chrono::steady_clock::now() < giveUp) loop.RunOnce(100);
+  const std::uint64_t giveUp = host::MonotonicMs() + 30000;
+  while (!line.IsLost() && host::MonotonicMs() < giveUp) loop.RunOnce(100);
   return line.IsLost();
 }
 
@@ -141,15 +142,17 @@ TEST(FdLine, ALineWhoseFarEndIsGoneIsReportedLost) {
 }
 
 TEST(FdLine, ALineWhoseFarEndTakesNothingForTenSecondsIsReportedLost) {
+  test::VirtualClock clock;
   host::EventLoop loop;
   test::LoopbackListener listener;
   Connection connection = ToServer(loop, listener);
   ASSERT_NE(connection.Line, nullptr);
   // More than the kernel's buffers at both ends can hold.
   for (int i = 0; i < 32 << 20; ++i) connection.Line->Send('x');
-  const auto start = std::chrono::steady_clock::now();
+  const std::uint64_t start = clock.NowMs();
   ASSERT_TRUE(Lost(loop, *connection.Line));
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(host::FdLine::StallLimitMs));
+  EXPECT_GE(clock.NowMs() - start, host::FdLine::StallLimitMs);
+  EXPECT_LE(clock.NowMs() - start, host::FdLine::StallLimitMs + 200) << "not long after the limit either";
   ::close(connection.FarEnd);
 }
 

@@ -23,6 +23,7 @@
 #include "support/loopback_listener.h"
 #include "support/pty_pair.h"
 #include "support/real_line_platform.h"
+#include "support/virtual_clock.h"
 
 namespace {
 
@@ -46,53 +47,64 @@ bool WaitUntilOpened(int master) {
   return false;
 }
 
+// The server answers within the machine's waits, on the virtual clock: it
+// gives the go-ahead a moment after the line opened, takes about a line,
+// then goes.
 class LineLoss : public testing::TestWithParam<Going> {
  protected:
   LineLoss() {
-    const bool pty = GetParam() == Going::CablePulled;
-    ::setenv("QUENDAR_COM1", pty ? Pty.Name.c_str() : Listener.Wiring.c_str(), 1);
+    ::setenv("QUENDAR_COM1", OverPty() ? Pty.Name.c_str() : Listener.Wiring.c_str(), 1);
     document::ResetText();
     document::LinesPerPage = 20;
     for (int n = 1; n <= 200; ++n) document::TextLines[n] = std::string(40, 'x');
+    Clock.At(Clock.NowMs() + 300, [this] { GiveGoAhead(); });
   }
-  ~LineLoss() override { ::unsetenv("QUENDAR_COM1"); }
+  ~LineLoss() override {
+    ::unsetenv("QUENDAR_COM1");
+    if (Server >= 0 && !OverPty()) ::close(Server);
+  }
 
-  // Gives the go-ahead, takes about a line, then goes.
-  void Serve() {
-    const bool pty = GetParam() == Going::CablePulled;
-    const int fd = pty ? Pty.Master : Listener.Accept();
-    if (fd < 0) return;
-    if (pty && !WaitUntilOpened(fd)) return;
-    if (::write(fd, "#", 1) != 1) return;
-    std::string heard;
+  bool OverPty() const { return GetParam() == Going::CablePulled; }
+
+  void GiveGoAhead() {
+    Server = OverPty() ? Pty.Master : Listener.Accept();
+    ASSERT_GE(Server, 0);
+    ASSERT_EQ(::write(Server, "#", 1), 1);
+    m.Platform.Loop.Watch(Server, [this] { Listen(); });
+  }
+
+  void Listen() {
     char buffer[64];
-    // Gives up after a long while, so that a sending that fails ends the test.
-    for (int polls = 0; heard.size() < 40 && polls < 10000; ++polls) {
-      const long n = ::read(fd, buffer, sizeof buffer);
-      if (n == 0) break;
-      if (n > 0) heard.append(buffer, static_cast<std::size_t>(n));
-      if (n < 0) ::usleep(1000);
+    const long n = ::read(Server, buffer, sizeof buffer);
+    if (n > 0) Heard += static_cast<std::size_t>(n);
+    if (Heard < 40 && n != 0) return;
+    m.Platform.Loop.Forget(Server);
+    if (OverPty()) {
+      Pty.Close();
+    } else {
+      if (GetParam() == Going::Reset) {
+        const linger abort{1, 0};  // a close that resets the connection
+        ::setsockopt(Server, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+      }
+      ::close(Server);
     }
-    if (pty) return Pty.Close();
-    if (GetParam() == Going::Reset) {
-      const linger abort{1, 0};  // a close that resets the connection
-      ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
-    }
-    ::close(fd);
+    Server = -1;
   }
 
+  test::VirtualClock Clock;
   test::LoopbackListener Listener;
   test::PtyPair Pty;
   test::RealLineMachine m;
+  int Server = -1;
+  std::size_t Heard = 0;
 };
 
 TEST_P(LineLoss, TheSendingStopsAndThePortIsClosed) {
-  std::jthread server([this] { Serve(); });
   serial::SendRequest request;
   request.Speed = 4800;
   request.LineCount = 200;
   const serial::SendEnd end = serial::SendText(request, Unseen);
-  server.join();
+  EXPECT_GE(Heard, 40u) << "the server took a line before it went";
   EXPECT_EQ(end, serial::SendEnd::LineLost);
   EXPECT_EQ(serial::IrqSlots[4].First, nullptr) << "port closed";
   EXPECT_EQ(m.Machine.Memory.Used, 0u);

@@ -34,6 +34,7 @@
 #include "support/pty_child.h"
 #include "support/pty_pair.h"
 #include "support/real_line_platform.h"
+#include "support/virtual_clock.h"
 
 namespace {
 
@@ -100,6 +101,7 @@ class PtyLine : public ::testing::Test {
     EXPECT_TRUE(SlaveClosed());
   }
 
+  test::VirtualClock Clock;  // the pauses of a sending, and the line's bounds, pass at once
   test::PtyPair Pty;
   const int Master = Pty.Master;
   const std::string& Name = Pty.Name;

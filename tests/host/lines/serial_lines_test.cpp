@@ -37,7 +37,7 @@ TEST(ProbePort, TellsWhatThePortIsWiredToAndWhetherItOpens) {
   for (const Case& c : cases) {
     Wired wired(2, c.Wiring);
     const host::PortState state = host::ProbePort(2);
-    EXPECT_EQ(state.Wiring, c.Wiring);
+    EXPECT_EQ(state.Wiring.Wiring, c.Wiring);
     EXPECT_EQ(state.Opens, c.Opens) << c.Wiring;
     EXPECT_EQ(state.Reason, c.Reason);
   }
@@ -45,9 +45,9 @@ TEST(ProbePort, TellsWhatThePortIsWiredToAndWhetherItOpens) {
 
 TEST(ProbePort, APortNotNamedIsItsSerialDevice) {
   ::unsetenv("QUENDAR_COM3");
-  EXPECT_EQ(host::ProbePort(3).Wiring, "/dev/ttyS2");
+  EXPECT_EQ(host::ProbePort(3).Wiring.Wiring, "/dev/ttyS2");
   Wired empty(3, "");
-  EXPECT_EQ(host::ProbePort(3).Wiring, "/dev/ttyS2");
+  EXPECT_EQ(host::ProbePort(3).Wiring.Wiring, "/dev/ttyS2");
 }
 
 TEST(SerialLines, KeepTheReasonOfEachPortThatDidNotOpenAtItsLastTry) {

@@ -8,10 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "pc/console.h"
@@ -19,6 +17,7 @@
 #include "serial/com_port.h"
 #include "support/loopback_listener.h"
 #include "support/real_line_platform.h"
+#include "support/virtual_clock.h"
 
 namespace {
 
@@ -56,6 +55,7 @@ class TcpLine : public ::testing::Test {
     return bytes;
   }
 
+  test::VirtualClock Clock;
   test::LoopbackListener Listener;
   int Server = -1;
   test::RealLineMachine m;
@@ -108,8 +108,9 @@ TEST(TcpConnect, AServerNamedByItsHostNameIsReached) {
 
 // A listener whose queue of connections is full (backlog 0 and one waiting)
 // never answers a new one; the connection's wait runs the loop, so that the
-// program's signals and keys are answered during it.
+// program's signals and keys are answered during it, each at once.
 TEST(TcpConnect, AServerThatNeverAnswersIsGivenUpAfterFiveSecondsInAllAndTheLoopRunsMeanwhile) {
+  test::VirtualClock clock;
   test::LoopbackListener listener(0);
   const int waiting = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
@@ -120,26 +121,21 @@ TEST(TcpConnect, AServerThatNeverAnswersIsGivenUpAfterFiveSecondsInAllAndTheLoop
   host::EventLoop loop;
   int signal[2];
   ASSERT_EQ(::pipe(signal), 0);
-  std::vector<std::chrono::steady_clock::time_point> answered;
+  std::vector<std::uint64_t> answered;
   loop.Watch(signal[0], [&] {
     char byte;
-    if (::read(signal[0], &byte, 1) == 1) answered.push_back(std::chrono::steady_clock::now());
+    if (::read(signal[0], &byte, 1) == 1) answered.push_back(clock.NowMs());
   });
-  std::thread signaller([&] {
-    for (int i = 0; i < 3; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      [[maybe_unused]] ssize_t n = ::write(signal[1], "s", 1);
-    }
-  });
+  const std::uint64_t start = clock.NowMs();
+  const std::vector<std::uint64_t> signalled{start + 500, start + 1000, start + 1500};
+  for (std::uint64_t at : signalled)
+    clock.At(at, [&] { [[maybe_unused]] ssize_t n = ::write(signal[1], "s", 1); });
   std::string why;
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(host::TcpLine::Connect(listener.Address, loop, why), nullptr);
-  const auto end = std::chrono::steady_clock::now();
-  signaller.join();
   EXPECT_EQ(why, "pas de réponse en 5 s");
-  EXPECT_GE(end - start, std::chrono::milliseconds(host::TcpLine::ConnectTimeoutMs - 10));
-  EXPECT_LT(end - start, std::chrono::milliseconds(host::TcpLine::ConnectTimeoutMs + 3000));
-  EXPECT_EQ(answered.size(), 3u) << "every signal answered while the connection was awaited";
+  EXPECT_GE(clock.NowMs() - start, std::uint64_t{host::TcpLine::ConnectTimeoutMs});
+  EXPECT_LT(clock.NowMs() - start, std::uint64_t{host::TcpLine::ConnectTimeoutMs} + 100);
+  EXPECT_EQ(answered, signalled) << "every signal answered at once while the connection was awaited";
   ::close(signal[0]);
   ::close(signal[1]);
   ::close(waiting);

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -21,6 +22,7 @@
 #include "pc/exit_chain.h"
 #include "pc/machine.h"
 #include "support/pty_child.h"
+#include "support/virtual_clock.h"
 
 namespace {
 
@@ -143,6 +145,7 @@ TEST(Terminal, MouseTrackingOnlyWhenAskedAndOffBeforeTheRest) {
 
 TEST(Terminal, ASmallTerminalShowsTheNoticeThenTheScreenOnceLargeEnough) {
   test::PtyChild child(40, 10, [] {
+    test::VirtualClock clock;  // the window's second to grow passes at once
     RunHost([](pc::Machine& machine) {
       std::string_view text = "READY";
       for (std::size_t i = 0; i < text.size(); ++i)
@@ -269,7 +272,10 @@ TEST(Terminal, AStopFromOutsideGivesTheTerminalBackUntilContinued) {
   for (bool small : {false, true}) {
     SCOPED_TRACE(small ? "too small a window" : "80 x 25");
     const std::string_view shown = small ? "QUENDAR a besoin" : "READY";
-    test::PtyChild child(80, small ? 20 : 25, [] { RunHost(ShowReady); });
+    test::PtyChild child(80, small ? 20 : 25, [] {
+      test::VirtualClock clock;
+      RunHost(ShowReady);
+    });
     ASSERT_TRUE(child.ReadUntil(shown));
     const std::size_t beforeStop = child.Output.size();
     child.Signal(SIGTSTP);
@@ -293,36 +299,41 @@ TEST(Terminal, AStopFromOutsideGivesTheTerminalBackUntilContinued) {
   }
 }
 
-// The PC's clock leaves out the time the program spent stopped: a line
-// would otherwise catch up on it in one burst after SIGCONT.
+// The PC's clock leaves out the time the program spent stopped, whether it
+// stopped itself (SIGTSTP) or was stopped (SIGSTOP, which it cannot see
+// coming): a line would otherwise catch up on it in one burst after SIGCONT.
 TEST(Terminal, TheClockLeavesOutTheTimeStopped) {
-  test::PtyChild child(80, 25, [] {
-    const auto realStart = std::chrono::steady_clock::now();
-    RunHost([realStart](pc::Machine& machine) {
-      ShowReady(machine);
-      const std::uint64_t start = machine.Now();
-      while (!machine.Keys.Waiting()) machine.Idle();
-      const auto real = std::chrono::steady_clock::now() - realStart;
-      std::printf("[stopped %lld ms]", static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(real).count() -
-                                                          static_cast<long long>(machine.Now() - start)));
-      std::fflush(stdout);
+  for (int stop : {SIGTSTP, SIGSTOP}) {
+    SCOPED_TRACE(stop == SIGTSTP ? "SIGTSTP" : "SIGSTOP");
+    test::PtyChild child(80, 25, [] {
+      const auto realStart = std::chrono::steady_clock::now();
+      RunHost([realStart](pc::Machine& machine) {
+        ShowReady(machine);
+        const std::uint64_t start = machine.Now();
+        while (!machine.Keys.Waiting()) machine.Idle();
+        const auto real = std::chrono::steady_clock::now() - realStart;
+        std::printf("[stopped %lld ms]",
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(real).count() -
+                                           static_cast<long long>(machine.Now() - start)));
+        std::fflush(stdout);
+      });
     });
-  });
-  ASSERT_TRUE(child.ReadUntil("READY"));
-  child.Signal(SIGTSTP);
-  ASSERT_TRUE(child.WaitStopped());
-  const auto stoppedAt = std::chrono::steady_clock::now();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the time away that must not count
-  const auto away = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stoppedAt);
-  const std::size_t continued = child.Output.size();
-  child.Signal(SIGCONT);
-  ASSERT_TRUE(child.ReadUntil("READY", continued));
-  child.Send("x");
-  ASSERT_TRUE(child.ReadUntil("ms]"));
-  const std::size_t report = child.Output.find("[stopped ");
-  ASSERT_NE(report, std::string::npos);
-  EXPECT_GE(std::stoll(child.Output.substr(report + 9)), away.count()) << child.Output.substr(report, 24);
-  child.Finish();
+    ASSERT_TRUE(child.ReadUntil("READY"));
+    child.Signal(stop);
+    ASSERT_TRUE(child.WaitStopped());
+    const auto stoppedAt = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));  // the time away that must not count
+    const auto away = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stoppedAt);
+    const std::size_t continued = child.Output.size();
+    child.Signal(SIGCONT);
+    ASSERT_TRUE(child.ReadUntil("READY", continued));
+    child.Send("x");
+    ASSERT_TRUE(child.ReadUntil("ms]"));
+    const std::size_t report = child.Output.find("[stopped ");
+    ASSERT_NE(report, std::string::npos);
+    EXPECT_GE(std::stoll(child.Output.substr(report + 9)), away.count()) << child.Output.substr(report, 24);
+    child.Finish();
+  }
 }
 
 // Standard input is shared with the shell, which finds it as it was even
@@ -348,7 +359,13 @@ TEST(Terminal, AWindowTooSmallIsAskedToGrowAndGivenItsSizeBack) {
   constexpr std::string_view Ask = "\x1b[8;25;80t", SizeBack = "\x1b[8;24;80t";
   for (bool grows : {true, false}) {
     SCOPED_TRACE(grows ? "grows" : "stays small");
-    test::PtyChild child(80, 24, [] { RunHost(ShowReady); });
+    // The window that grows does it when asked, on the real clock; the
+    // one that stays small is waited for on a virtual one.
+    test::PtyChild child(80, 24, [grows] {
+      std::optional<test::VirtualClock> clock;
+      if (!grows) clock.emplace();
+      RunHost(ShowReady);
+    });
     ASSERT_TRUE(child.ReadUntil(Ask));
     if (grows) child.Resize(80, 25);
     ASSERT_TRUE(child.ReadUntil(grows ? "READY" : "QUENDAR a besoin"));
@@ -404,6 +421,7 @@ TEST(Terminal, ATerminalWithoutCursorAddressingIsRefused) {
         ::unsetenv("TERM");
       }
       ::setenv("TERMINFO", dir, 1);
+      ::setenv("XDG_CONFIG_HOME", dir, 1);  // no configuration of the user's
       ::setenv("QUENDAR_CHARSET", "utf-8", 1);
       ::execl(QUENDAR_BINARY, "quendar", nullptr);
     });
@@ -415,6 +433,7 @@ TEST(Terminal, ATerminalWithoutCursorAddressingIsRefused) {
   test::PtyChild unknown(80, 25, [&dir] {
     ::setenv("TERM", "quendar-unknown-terminal", 1);
     ::setenv("TERMINFO", dir, 1);
+    ::setenv("XDG_CONFIG_HOME", dir, 1);
     ::execl(QUENDAR_BINARY, "quendar", nullptr);
   });
   EXPECT_TRUE(unknown.ReadUntil(TakeOver)) << testing::PrintToString(unknown.Output);
