@@ -7,6 +7,7 @@
 
 #include "app/send_command.h"
 #include "document/text_store.h"
+#include "pc/cp437.h"
 #include "pc/standard_error.h"
 #include "pc/standard_output.h"
 #include "screen/strings.h"
@@ -38,7 +39,7 @@ bool IsStandIn(const PageStream& page, const serial::VideotexCell& cell) {
 
 std::string PlainRow(const serial::VideotexRow& row) {
   std::string text;
-  for (const serial::VideotexCell& cell : row) serial::AppendGlyph(text, cell.Glyph);
+  for (const serial::VideotexCell& cell : row) pc::AppendUtf8(text, cell.Glyph);
   return text.erase(text.find_last_not_of(' ') + 1);
 }
 
@@ -66,7 +67,7 @@ std::string FramedRow(const PageStream& page, const serial::VideotexRow& row) {
     const bool standIn = IsStandIn(page, cell);
     if (standIn != reverse) line += standIn ? "\x1B[7m" : "\x1B[27m";
     reverse = standIn;
-    serial::AppendGlyph(line, cell.Glyph);
+    pc::AppendUtf8(line, cell.Glyph);
   }
   return line + (reverse ? "\x1B[27m" : "") + "│\n";
 }

@@ -190,6 +190,9 @@ int ReadTextLine(TextReader& reader, std::string& line) {
   return SkipLine(reader);
 }
 
+namespace {
+
+// The low 8 bits of the first number.
 int ReadLinesPerPage(TextReader& reader, TextImage& image) {
   std::int32_t value = 0;
   const int error = ReadNumberLine(reader, value);
@@ -197,6 +200,8 @@ int ReadLinesPerPage(TextReader& reader, TextImage& image) {
   return error;
 }
 
+// One length for each of up to MaxLinesPerPage positions, 0 taken as 1 and
+// anything above MaxLineLength as MaxLineLength.
 int ReadLineLengths(TextReader& reader, TextImage& image) {
   const int positions = std::min<int>(image.LinesPerPage, MaxLinesPerPage);
   for (int p = 1; p <= positions; ++p) {
@@ -207,6 +212,7 @@ int ReadLineLengths(TextReader& reader, TextImage& image) {
   return 0;
 }
 
+// The low 16 bits of the number of lines.
 int ReadCount(TextReader& reader, TextImage& image) {
   std::int32_t value = 0;
   const int error = ReadNumberLine(reader, value);
@@ -214,12 +220,15 @@ int ReadCount(TextReader& reader, TextImage& image) {
   return error;
 }
 
+// The lines, no more than the store holds.
 int ReadLines(TextReader& reader, TextImage& image) {
   const int lines = LinesToLoad(image);
   for (int n = 1; n <= lines; ++n)
     if (const int error = ReadTextLine(reader, image.Lines[n])) return error;
   return 0;
 }
+
+}  // namespace
 
 int ReadImage(TextReader& reader, TextImage& image, ReadShown shown) {
   if (const int error = ReadLinesPerPage(reader, image)) return error;

@@ -66,15 +66,6 @@ int ReadNumberLine(TextReader& reader, std::int32_t& value);
 // Up to LineCapacity bytes of a line, then the rest of it.
 int ReadTextLine(TextReader& reader, std::string& line);
 
-// The low 8 bits of the first number.
-int ReadLinesPerPage(TextReader& reader, TextImage& image);
-// One length for each of up to MaxLinesPerPage positions, 0 taken as 1 and
-// anything above MaxLineLength as MaxLineLength.
-int ReadLineLengths(TextReader& reader, TextImage& image);
-// The low 16 bits of the number of lines.
-int ReadCount(TextReader& reader, TextImage& image);
-// The lines, no more than the store holds.
-int ReadLines(TextReader& reader, TextImage& image);
 // How far a reading has come, for a dialog that shows it: the file is
 // open, or a count has been read.
 enum class ReadStep : std::uint8_t { Opened, LinesPerPage, Count };

@@ -200,23 +200,4 @@ VideotexRow VideotexRowAt(const VideotexScreen& screen, int row) {
   return row >= 1 && row <= static_cast<int>(screen.Rows.size()) ? screen.Rows[row - 1] : VideotexRow{};
 }
 
-void AppendGlyph(std::string& utf8, char32_t glyph) {
-  const auto c = static_cast<std::uint32_t>(glyph);
-  if (c < 0x80) {
-    utf8 += static_cast<char>(c);
-  } else if (c < 0x800) {
-    utf8 += static_cast<char>(0xC0 | (c >> 6));
-    utf8 += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    utf8 += static_cast<char>(0xE0 | (c >> 12));
-    utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    utf8 += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    utf8 += static_cast<char>(0xF0 | (c >> 18));
-    utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    utf8 += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 }  // namespace serial

@@ -59,7 +59,5 @@ void ClearVideotex(VideotexScreen& screen);
 void TakeVideotex(VideotexScreen& screen, std::string_view bytes);
 // Row (from 1), blank cells when it was never reached.
 VideotexRow VideotexRowAt(const VideotexScreen& screen, int row);
-// A cell's glyph as UTF-8, for the standard streams of Linux.
-void AppendGlyph(std::string& utf8, char32_t glyph);
 
 }  // namespace serial

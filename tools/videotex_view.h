@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/cp437.h"
 #include "serial/videotex_decoder.h"
 
 namespace tools {
@@ -82,7 +83,7 @@ inline std::vector<std::string> ViewLines(const VideotexView& view) {
   for (int row = 1; row <= serial::VideotexRows; ++row) {
     std::string line = "│";
     for (const serial::VideotexCell& cell : serial::VideotexRowAt(view.Screen, row))
-      serial::AppendGlyph(line, cell.Glyph);
+      pc::AppendUtf8(line, cell.Glyph);
     lines.push_back(line + "│");
   }
   lines.push_back(Horizontal("└", "┘"));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/cp437.h"
 #include "serial/accent_sequences.h"
 #include "support/reference_table.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 std::string RowText(const serial::VideotexScreen& screen, int row) {
   std::string text;
-  for (const serial::VideotexCell& cell : serial::VideotexRowAt(screen, row)) serial::AppendGlyph(text, cell.Glyph);
+  for (const serial::VideotexCell& cell : serial::VideotexRowAt(screen, row)) pc::AppendUtf8(text, cell.Glyph);
   return text.erase(text.find_last_not_of(' ') + 1);
 }
 
