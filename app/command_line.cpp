@@ -46,6 +46,7 @@ constexpr std::string_view HelpTail =
     "  QUENDAR_COM1 ... QUENDAR_COM4  ce à quoi chaque port COM est relié : un\n"
     "                        périphérique série (par défaut /dev/ttyS0 à /dev/ttyS3),\n"
     "                        tcp:HÔTE:PORT, ws://HÔTE[:PORT]/CHEMIN ou wss://...\n"
+    "                        (ws+binary://, wss+binary:// : en trames binaires)\n"
     "  QUENDAR_MOUSE=1       la souris du terminal déplace la sélection du menu\n"
     "  NO_COLOR              écran monochrome\n"
     "  QUENDAR_COLOURS       16, 256 ou 24bit : impose la profondeur des couleurs\n"

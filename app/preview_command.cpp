@@ -88,13 +88,24 @@ void FlagLongPage(int number, int rows) {
                          " rang\x82" "es, plus que les 24 de l'\x82" "cran : le terminal r\x82\x82" "crirait celles du haut\n");
 }
 
+// A terminal narrower than the frame would wrap its every row: it gets the
+// plain rows instead, and a word why.
+bool FrameFits() {
+  if (!pc::StandardOutputIsDevice()) return false;
+  const int columns = pc::StandardOutputColumns();
+  if (columns == 0 || columns >= VideotexColumns + 2) return true;
+  pc::WriteStandardError("quendar : le terminal fait " + screen::NumberToText(columns) +
+                         " colonnes, le cadre en demande 42 : les rang\x82" "es sans cadre\n");
+  return false;
+}
+
 }  // namespace
 
 int RunPreview(const StreamOptions& options) {
   if (const int status = LoadNamedText(options.File); status != SendDone) return status;
   const int count = LinesToSend(options.Lines);
   const int perPage = document::LinesPerPage;
-  const bool framed = pc::StandardOutputIsDevice();
+  const bool framed = FrameFits();
   for (int page = 1; (page - 1) * perPage < count; ++page) {
     const PageStream stream = StreamOf((page - 1) * perPage + 1, page * perPage);
     serial::VideotexScreen screen;

@@ -295,7 +295,11 @@ std::string FileErrorWords(int code) {
 std::string TextFileWords(const TextFileOutcome& outcome) {
   switch (outcome.End) {
     case TextFileEnd::Loaded: return {};
-    case TextFileEnd::NotOpened: return FileErrorWords(outcome.Code);
+    case TextFileEnd::NotOpened:
+      // DOS says the same of a folder, a device and a file the user may not read.
+      if (outcome.Code == pc::DosAccessDenied)
+        return "acc\x8As refus\x82 : ce n'est pas un fichier ordinaire, ou sa lecture est interdite";
+      return FileErrorWords(outcome.Code);
     case TextFileEnd::NotRead:
       if (outcome.Code == InvalidNumber) return "un nombre du format est illisible";
       if (outcome.Code == DiskReadError)

@@ -73,6 +73,8 @@ class Platform {
   // UTF-8 text for the terminal on standard output, in its character set.
   virtual void WriteOutputText(std::string_view utf8) { WriteOutput(utf8); }
   virtual bool OutputIsDevice() const { return false; }
+  // The width of the terminal on standard output; 0 when it has none.
+  virtual int OutputColumns() const { return 0; }
   // The local date and time, as DOS's get-date and get-time give it, with
   // the zone's offset from UTC.
   virtual DateTime LocalDateTime() { return {}; }

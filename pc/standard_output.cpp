@@ -10,5 +10,6 @@ void WriteStandardOutput(std::string_view bytes) { Current().Host.WriteOutput(by
 void WriteStandardOutputText(std::string_view utf8) { Current().Host.WriteOutputText(utf8); }
 
 bool StandardOutputIsDevice() { return Current().Host.OutputIsDevice(); }
+int StandardOutputColumns() { return Current().Host.OutputColumns(); }
 
 }  // namespace pc

@@ -11,5 +11,7 @@ void WriteStandardOutput(std::string_view bytes);
 // UTF-8 text for a terminal, which gets it in its own character set.
 void WriteStandardOutputText(std::string_view utf8);
 bool StandardOutputIsDevice();
+// The terminal's columns, 0 when standard output is no terminal.
+int StandardOutputColumns();
 
 }  // namespace pc

@@ -10,6 +10,11 @@ namespace {
 
 std::string Number(long value) { return std::to_string(value); }
 
+// French puts a count below two in the singular.
+std::string Counted(long value, std::string_view one, std::string_view many) {
+  return Number(value) + " " + std::string(value < 2 ? one : many);
+}
+
 std::string TwoDigits(int value) {
   char text[4];
   std::snprintf(text, sizeof text, "%02d", value % 100);
@@ -53,8 +58,9 @@ std::string SendLogLine(const SendRecord& r, std::string_view fileName, const pc
   std::string line = IsoDateTime(when) + "\t" + std::string(fileName) + "\tCOM" + Number(port);
   if (!wiring.empty()) line += " " + wiring;
   line += "\t" + Number(r.Request.Speed == 1200 ? 1200 : 4800) + " bit/s";
-  line += "\t" + Number(r.LineCount) + " lignes demandées\t" + Number(r.LinesOut) + " parties";
-  line += "\t" + Number(static_cast<long>(r.BytesSent)) + " octets\t" + SecondsText(r.DurationMs);
+  line += "\t" + Counted(r.LineCount, "ligne demandée", "lignes demandées") + "\t" +
+          Counted(r.LinesOut, "envoyée", "envoyées");
+  line += "\t" + Counted(static_cast<long>(r.BytesSent), "octet", "octets") + "\t" + SecondsText(r.DurationMs);
   return line + "\t" + HowItEnded(r) + "\n";
 }
 

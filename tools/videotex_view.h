@@ -57,6 +57,26 @@ inline void CutToWidth(std::string& text, int width) {
   }
 }
 
+inline int Characters(std::string_view text) {
+  int characters = 0;
+  for (const char c : text) characters += (c & 0xC0) != 0x80;
+  return characters;
+}
+
+// One row: the terminal would wrap a longer one onto the next. Where the
+// whole line does not fit (a terminal of the smallest size), once bytes
+// arrive what changes with them comes first, the time without its
+// thousandths.
+inline std::string StatusLine(const VideotexView& view) {
+  const std::string bytes = std::to_string(view.Bytes) + " octets", lines = std::to_string(view.Lines) + " lignes";
+  std::string status =
+      view.Listening + " | " + view.Connection + " | " + bytes + " | " + lines + " | dernier octet " + view.LastByteAt;
+  if (Characters(status) > view.Width && view.Bytes > 0)
+    status = bytes + ", " + lines + ", " + view.LastByteAt.substr(0, 8) + " | " + view.Connection + " | " + view.Listening;
+  CutToWidth(status, view.Width);
+  return status;
+}
+
 // The view's rows from the top: the frame, the screen, the status.
 inline std::vector<std::string> ViewLines(const VideotexView& view) {
   std::vector<std::string> lines{Horizontal("┌", "┐")};
@@ -67,11 +87,7 @@ inline std::vector<std::string> ViewLines(const VideotexView& view) {
     lines.push_back(line + "│");
   }
   lines.push_back(Horizontal("└", "┘"));
-  std::string status = view.Listening + " | " + view.Connection + " | " + std::to_string(view.Bytes) + " octets | " +
-                       std::to_string(view.Lines) + " lignes | dernier octet " + view.LastByteAt;
-  // One row: the terminal would wrap a longer one onto the next.
-  CutToWidth(status, view.Width);
-  lines.push_back(status);
+  lines.push_back(StatusLine(view));
   return lines;
 }
 

@@ -18,27 +18,39 @@
 #include <wslay/wslay.h>
 
 #include <cerrno>
-#include <cstring>
 #include <cstdio>
 #include <string>
 #include <thread>
 
 #include "host/lines/websocket_handshake.h"
+#include "host/system/error_words.h"
 
 namespace tools {
+
+// What OpenSSL found wrong with a PEM file: a file that cannot be read in
+// the system's words, anything else as not being what it should hold.
+inline std::string PemRefusal(const std::string& file, const std::string& thing, const std::string& wanted) {
+  const unsigned long first = ERR_peek_error();
+  ERR_clear_error();
+  if (ERR_SYSTEM_ERROR(first))
+    return "impossible de lire " + thing + " « " + file + " » : " + host::ErrorWords(ERR_GET_REASON(first));
+  return "« " + file + " » n'est pas " + wanted + " au format PEM";
+}
 
 // A TLS context for the server from PEM files; nullptr with why.
 inline SSL_CTX* ServerTls(const std::string& certificate, const std::string& key, std::string& why) {
   SSL_CTX* context = SSL_CTX_new(TLS_server_method());
-  if (context && SSL_CTX_use_certificate_chain_file(context, certificate.c_str()) == 1 &&
-      SSL_CTX_use_PrivateKey_file(context, key.c_str(), SSL_FILETYPE_PEM) == 1 &&
-      SSL_CTX_check_private_key(context) == 1)
+  if (!context)
+    why = "TLS indisponible";
+  else if (SSL_CTX_use_certificate_chain_file(context, certificate.c_str()) != 1)
+    why = PemRefusal(certificate, "le certificat", "un certificat");
+  else if (SSL_CTX_use_PrivateKey_file(context, key.c_str(), SSL_FILETYPE_PEM) != 1)
+    why = ERR_GET_REASON(ERR_peek_last_error()) == X509_R_KEY_VALUES_MISMATCH
+              ? "la clé « " + key + " » n'est pas celle du certificat « " + certificate + " »"
+              : PemRefusal(key, "la clé", "une clé privée");
+  else
     return context;
-  const unsigned long first = ERR_peek_error();  // a file that cannot be read: the system's words
-  const char* words = ERR_SYSTEM_ERROR(first) ? std::strerror(ERR_GET_REASON(first))
-                                              : ERR_reason_error_string(ERR_peek_last_error());
-  why = "impossible d'employer le certificat « " + certificate + " » et la clé « " + key + " » : " +
-        (words ? words : "raison inconnue");
+  ERR_clear_error();
   SSL_CTX_free(context);
   return nullptr;
 }

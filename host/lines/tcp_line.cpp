@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -121,8 +122,23 @@ bool AwaitReady(EventLoop& loop, int fd, short events, std::uint64_t deadlineMs)
   return ready;
 }
 
+// getaddrinfo() takes a port past 65535 modulo 65536, and of a service name
+// it does not know says only that the socket type does not support it.
+bool NumberOutOfPortRange(const std::string& port) {
+  return !port.empty() && port.find_first_not_of("0123456789") == std::string::npos &&
+         (port.size() > 5 || std::stoul(port) < 1 || std::stoul(port) > 65535);
+}
+
+std::string PortWords(const std::string& port, const std::string& what) {
+  return "port « " + port + " » " + what + " : un numéro de 1 à 65535";
+}
+
 int ConnectTcp(const std::string& host, const std::string& port, EventLoop& loop, std::uint64_t deadlineMs,
                std::string& why) {
+  if (NumberOutOfPortRange(port)) {
+    why = PortWords(port, "hors limites");
+    return -1;
+  }
   const std::shared_ptr<Resolution> resolution = Resolve(host, port);
   loop.Watch(resolution->Ready, [] {});
   const bool resolved = RunUntil(loop, deadlineMs, [&] { return resolution->Done.load(std::memory_order_acquire); });
@@ -132,7 +148,8 @@ int ConnectTcp(const std::string& host, const std::string& port, EventLoop& loop
     return -1;
   }
   if (resolution->Error != 0) {
-    why = ResolverErrorWords(resolution->Error, resolution->SystemError);
+    why = resolution->Error == EAI_SERVICE ? PortWords(port, "inconnu")
+                                           : ResolverErrorWords(resolution->Error, resolution->SystemError);
     return -1;
   }
   // Every address has its share of the time left, so that one that does

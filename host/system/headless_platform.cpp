@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "host/system/headless_platform.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -100,6 +101,11 @@ void HeadlessPlatform::WriteOutput(std::string_view bytes) { WriteAll(STDOUT_FIL
 void HeadlessPlatform::WriteOutputText(std::string_view utf8) { WriteAll(STDOUT_FILENO, TerminalText(utf8, Chars)); }
 
 bool HeadlessPlatform::OutputIsDevice() const { return ::isatty(STDOUT_FILENO) == 1; }
+
+int HeadlessPlatform::OutputColumns() const {
+  winsize size{};
+  return ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
 
 pc::DateTime HeadlessPlatform::LocalDateTime() {
   const std::time_t now = std::time(nullptr);

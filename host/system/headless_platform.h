@@ -48,6 +48,7 @@ class HeadlessPlatform : public pc::Platform {
   void WriteOutput(std::string_view bytes) override;
   void WriteOutputText(std::string_view utf8) override;
   bool OutputIsDevice() const override;
+  int OutputColumns() const override;
   pc::DateTime LocalDateTime() override;
   std::string SerialLineWiring(int comNumber) override;
   std::string SerialLineRefusal(int comNumber) override;

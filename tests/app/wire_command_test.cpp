@@ -55,4 +55,25 @@ TEST(PreviewCommand, APageTallerThanTheScreenIsShownWholeAndTold) {
             "quendar : page 1 : 39 rang\x82" "es, plus que les 24 de l'\x82" "cran : le terminal r\x82\x82" "crirait celles du haut\n");
 }
 
+// To a terminal, the frame where it fits; the plain rows where it would
+// wrap, with a word why.
+TEST(PreviewCommand, ATerminalGetsTheFrameWhereItFits) {
+  for (const int width : {42, 41}) {
+    test::TestMachine t;
+    t.Platform.OutputIsTerminal = true;
+    t.Platform.OutputWidth = width;
+    t.Platform.Disk().Put("A.ZRT", "1\r\n40\r\n1\r\nabc\r\n");
+    EXPECT_EQ(app::RunPreview({"A.ZRT", 0}), app::SendDone);
+    const std::string& out = t.Platform.StandardOutput;
+    if (width == 42) {
+      EXPECT_TRUE(out.starts_with("\xE2\x94\x8C\xE2\x94\x80 page 1 ")) << out;
+      EXPECT_EQ(t.Platform.StandardError, "");
+    } else {
+      EXPECT_EQ(out, "--- page 1 ---\nabc\n");
+      EXPECT_EQ(t.Platform.StandardError,
+                "quendar : le terminal fait 41 colonnes, le cadre en demande 42 : les rang\x82" "es sans cadre\n");
+    }
+  }
+}
+
 }  // namespace

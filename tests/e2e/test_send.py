@@ -180,7 +180,7 @@ class Send(unittest.TestCase):
         self.assertGreaterEqual(time.monotonic() - start, 1.0)
         message, log = err.splitlines()
         self.assertEqual(message, "quendar : le serveur n'a pas autorisé l'envoi : aucun « # » en 1 s.")
-        self.assertRegex(log, r"\t0 parties\t0 octets\t\d+,\d s\tpas de « # » du serveur en 1 s$")
+        self.assertRegex(log, r"\t0 envoyée\t0 octet\t\d+,\d s\tpas de « # » du serveur en 1 s$")
         server.wait_for("connexion terminée : 0 octet,")
 
     def test_a_server_that_hangs_up_mid_text(self):

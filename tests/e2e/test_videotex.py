@@ -61,7 +61,7 @@ class Videotex(unittest.TestCase):
         # The sending's line in the log, where XDG puts it.
         [line] = self.log()
         self.assertRegex(line, r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d\t" + self.file +
-                         r"\tCOM1 /dev/pts/\d+\t1200 bit/s\t6 lignes demandées\t6 parties\t"
+                         r"\tCOM1 /dev/pts/\d+\t1200 bit/s\t6 lignes demandées\t6 envoyées\t"
                          + str(len(sent)) + r" octets\t\d+,\d s\tenvoyé$")
         self.assertIn(line, err.splitlines(), "told at the end on standard error")
 
@@ -82,7 +82,7 @@ class Videotex(unittest.TestCase):
         self.assertEqual(status, 4, err)
         with open(given, encoding="utf-8") as f:
             [line] = f.read().splitlines()
-        self.assertTrue(line.endswith("\t0 parties\t0 octets\t0,0 s\tle port ne s'est pas ouvert : Connexion refusée"),
+        self.assertTrue(line.endswith("\t0 envoyée\t0 octet\t0,0 s\tle port ne s'est pas ouvert : Connexion refusée"),
                         line)
         self.assertFalse(os.path.exists(os.path.join(self.dir, "state")), "--log takes the place of the log")
 

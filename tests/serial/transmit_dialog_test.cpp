@@ -16,6 +16,7 @@
 #include "fields/field_settings.h"
 #include "serial/irq_slot.h"
 #include "serial/line_bytes.h"
+#include "serial/send_log.h"
 #include "serial/serial_fixture.h"
 
 namespace {
@@ -599,16 +600,34 @@ TEST_P(TransmitTextLog, EachSendingLeavesOneLine) {
   ASSERT_NE(seconds, std::string::npos) << line;
   rest.erase(before + 1, seconds + 2 - before - 1);
   EXPECT_EQ(rest, GetParam().Expected);
-  EXPECT_NE(line.find("\t" + std::to_string(Peers[0].Heard.size()) + " octets\t"), std::string::npos)
+  EXPECT_NE(line.find("\t" + std::to_string(Peers[0].Heard.size()) + " octet"), std::string::npos)
       << "as many bytes as the far end heard";
+}
+
+// Counts below two in the singular, as French writes them.
+TEST_F(TransmitText, TheLogLineWritesItsCountsAsFrenchDoes) {
+  serial::SendRecord record;
+  record.Request.PortNumber = 1;
+  record.Request.Speed = 1200;
+  record.LineCount = 1;
+  record.LinesOut = 1;
+  record.BytesSent = 1;
+  const pc::DateTime when{};
+  const std::string one = serial::SendLogLine(record, "A.ZRT", when);
+  EXPECT_NE(one.find("\t1 ligne demand\xC3\xA9" "e\t1 envoy\xC3\xA9" "e\t1 octet\t"), std::string::npos) << one;
+  record.LineCount = 2;
+  record.LinesOut = 0;
+  record.BytesSent = 2;
+  const std::string two = serial::SendLogLine(record, "A.ZRT", when);
+  EXPECT_NE(two.find("\t2 lignes demand\xC3\xA9" "es\t0 envoy\xC3\xA9" "e\t2 octets\t"), std::string::npos) << two;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Log, TransmitTextLog,
     testing::Values(
-        LogCase{"Sent", "6 lignes demand\xC3\xA9" "es\t6 parties\t37 octets\t\tenvoy\xC3\xA9\n"},
-        LogCase{"Key", "6 lignes demand\xC3\xA9" "es\t3 parties\t23 octets\t\tarr\xC3\xAAt\xC3\xA9 par une touche \xC3\xA0 la ligne 4\n"},
-        LogCase{"PortAbsent", "6 lignes demand\xC3\xA9" "es\t0 parties\t0 octets\t\tle port ne s'est pas ouvert : Connexion refus\xC3\xA9" "e\n"}),
+        LogCase{"Sent", "6 lignes demand\xC3\xA9" "es\t6 envoy\xC3\xA9" "es\t37 octets\t\tenvoy\xC3\xA9\n"},
+        LogCase{"Key", "6 lignes demand\xC3\xA9" "es\t3 envoy\xC3\xA9" "es\t23 octets\t\tarr\xC3\xAAt\xC3\xA9 par une touche \xC3\xA0 la ligne 4\n"},
+        LogCase{"PortAbsent", "6 lignes demand\xC3\xA9" "es\t0 envoy\xC3\xA9" "e\t0 octet\t\tle port ne s'est pas ouvert : Connexion refus\xC3\xA9" "e\n"}),
     [](const testing::TestParamInfo<LogCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace

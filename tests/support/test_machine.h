@@ -57,6 +57,7 @@ class TestPlatform : public pc::Platform {
   bool ErrorIsDevice() const override { return ErrorIsTerminal; }
   void WriteOutput(std::string_view bytes) override { StandardOutput += bytes; }
   bool OutputIsDevice() const override { return OutputIsTerminal; }
+  int OutputColumns() const override { return OutputIsTerminal ? OutputWidth : 0; }
   pc::DateTime LocalDateTime() override { return Date; }
   std::string SerialLineWiring(int comNumber) override { return Wirings[comNumber - 1]; }
   std::string SerialLineRefusal(int comNumber) override { return Refusals[comNumber - 1]; }
@@ -81,6 +82,7 @@ class TestPlatform : public pc::Platform {
   bool ErrorIsTerminal = false;  // whether standard error is one
   std::string StandardOutput;
   bool OutputIsTerminal = false;
+  int OutputWidth = 80;  // the terminal's, when standard output is one
   pc::DateTime Date{2026, 12, 25, 9, 5, 7, 60};
   std::array<std::string, 4> Wirings{};   // what the host says each port is wired to
   std::array<std::string, 4> Refusals{};  // why each one did not open

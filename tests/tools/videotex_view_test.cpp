@@ -32,12 +32,22 @@ TEST(VideotexView, UpdatesRedrawOnlyTheRowsThatChanged) {
   EXPECT_EQ(tools::ViewLines(view)[1], "│" + std::string(40, ' ') + "│");
 }
 
-TEST(VideotexView, TheStatusLineKeepsToOneRow) {
+TEST(VideotexView, TheStatusLineKeepsToOneRowWithTheCountsFirstWhereNarrow) {
   tools::VideotexView view;
   view.Listening = "127.0.0.1:3615";
+  view.Connection = "connexion de 127.0.0.1:49770";
+  view.Width = tools::ViewColumns;
+  EXPECT_EQ(tools::ViewLines(view).back(), "127.0.0.1:3615 | connexion de 127.0.0.1:49")
+      << "where it listens and who came, until bytes arrive";
+  view.Bytes = 1234;
+  view.Lines = 60;
+  view.LastByteAt = "18:12:03.456";
+  EXPECT_EQ(tools::ViewLines(view).back(), "1234 octets, 60 lignes, 18:12:03 | connexi");
   view.Connection = "terminée";
-  view.Width = 30;
-  EXPECT_EQ(tools::ViewLines(view).back(), "127.0.0.1:3615 | terminée | 0 ") << "cut by characters, not bytes";
+  EXPECT_EQ(tools::ViewLines(view).back(), "1234 octets, 60 lignes, 18:12:03 | terminé") << "cut by characters, not bytes";
+  view.Width = 120;
+  EXPECT_EQ(tools::ViewLines(view).back(),
+            "127.0.0.1:3615 | terminée | 1234 octets | 60 lignes | dernier octet 18:12:03.456");
 }
 
 }  // namespace

@@ -89,6 +89,16 @@ TEST_F(TcpLine, ARefusedConnectionLeavesThePortAbsent) {
   EXPECT_EQ(why, "adresse incomplète, à écrire tcp:HÔTE:PORT");
 }
 
+TEST(TcpConnect, APortThatNoServerCanHaveIsNamedBeforeAnyTry) {
+  host::EventLoop loop;
+  for (const auto& [port, said] : {std::pair{"99999", "hors limites"}, {"0", "hors limites"},
+                                   {"123456", "hors limites"}, {"abc", "inconnu"}}) {
+    std::string why;
+    EXPECT_EQ(host::TcpLine::Connect(std::string("127.0.0.1:") + port, loop, why), nullptr) << port;
+    EXPECT_EQ(why, std::string("port « ") + port + " » " + said + " : un numéro de 1 à 65535");
+  }
+}
+
 TEST(TcpConnect, AServerNamedByItsHostNameIsReached) {
   test::LoopbackListener listener;
   host::EventLoop loop;
