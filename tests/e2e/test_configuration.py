@@ -11,7 +11,7 @@ import sys
 import tempfile
 import unittest
 
-from quendar_tmux import main_args
+from quendar_tmux import main_args, run_tests
 
 QUENDAR, _ = main_args()
 
@@ -85,4 +85,4 @@ class Configuration(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0]])
+    run_tests()

@@ -12,7 +12,7 @@ import tempfile
 import time
 import unittest
 
-from quendar_tmux import main_args
+from quendar_tmux import main_args, run_tests
 from stand_in_server import StandInServer
 
 BINARY = os.path.abspath(main_args()[0])
@@ -109,4 +109,4 @@ class StoppedSending(Stopping):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0]])
+    run_tests()

@@ -5,7 +5,7 @@ import signal
 import sys
 import unittest
 
-from quendar_tmux import Quendar
+from quendar_tmux import Quendar, run_tests
 from test_stop import MOST_IN_A_SECOND, SENT, BINARY, Stopping
 
 
@@ -33,4 +33,4 @@ class StoppedTransmission(Stopping):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0]])
+    run_tests()

@@ -14,7 +14,7 @@ import fcntl
 import time
 import unittest
 
-from quendar_tmux import main_args
+from quendar_tmux import main_args, run_tests
 
 BINARY = os.path.abspath(main_args()[0])
 QUERIES = b"\x1b[>q\x1b[>c\x1b[c"
@@ -100,4 +100,4 @@ class TerminalAnswers(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0]])
+    run_tests()

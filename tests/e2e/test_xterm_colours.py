@@ -11,7 +11,7 @@ import tempfile
 import time
 import unittest
 
-from quendar_tmux import main_args
+from quendar_tmux import main_args, run_tests
 
 BINARY = os.path.abspath(main_args()[0])
 TOOLS = ("Xvfb", "xterm", "xdotool", "import", "convert")
@@ -126,4 +126,4 @@ class XtermColours(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0]])
+    run_tests()
