@@ -13,13 +13,14 @@ namespace {
 
 // A wait that cannot be made (here more descriptors than the process may
 // have) is told, so that the program ends instead of trying again at once.
+// The limit leaves room for the few files a sanitizer opens to check a call.
 TEST(EventLoop, AWaitThatCannotBeMadeIsTold) {
   const pid_t child = ::fork();
   if (child == 0) {
-    const rlimit few{4, 4};
+    const rlimit few{32, 32};
     ::setrlimit(RLIMIT_NOFILE, &few);
     host::EventLoop loop;
-    for (int fd = 100; fd < 108; ++fd) loop.Watch(fd, [] {});
+    for (int fd = 100; fd < 164; ++fd) loop.Watch(fd, [] {});
     const bool woke = loop.RunOnce(0);
     ::_exit(!woke && loop.Failure() == EINVAL ? 0 : 1);
   }
