@@ -46,9 +46,10 @@ std::string CursorPosition(int column, int row) {
   return s + "H";
 }
 
-// A backspace and a line feed are one byte each: the output is raw, and
-// nothing moves left of the first column or down from the last row, so
-// neither wraps nor scrolls.
+// A backspace is one byte and an index (ESC D) two: nothing moves left of
+// the first column or down from the last row, so neither wraps nor
+// scrolls. Not a bare line feed: a terminal between us and the screen (luit's,
+// before it is set raw) may turn it into CR LF.
 std::string Horizontal(int from, int to) {
   if (to == from) return "";
   if (to == 1) return "\r";
@@ -58,7 +59,7 @@ std::string Horizontal(int from, int to) {
 
 std::string Vertical(int from, int to) {
   if (to == from) return "";
-  if (to == from + 1) return "\n";
+  if (to == from + 1) return "\x1b" "D";
   return to > from ? CsiCount(to - from, 'B') : CsiCount(from - to, 'A');
 }
 

@@ -65,6 +65,9 @@ void TerminalEmulator::Feed(std::string_view bytes) {
       if (Sequence == "\x1b(0" || Sequence == "\x1b(B") {
         Graphics = ch == '0';
         Sequence.clear();
+      } else if (Sequence == "\x1b" "D") {
+        MoveTo(CursorColumn, CursorRow + 1);
+        Sequence.clear();
       } else if (Sequence.size() == 2 && ch != '[' && ch != '(') {
         Errors.push_back("ESC " + std::string(1, ch));
         Sequence.clear();
