@@ -38,42 +38,6 @@ std::string Named(char32_t codePoint) {
   return Quoted(shown) + " (" + code + ")";
 }
 
-// One character of UTF-8 at the front of text; Length 0 when its bytes are
-// not UTF-8 (a stray or missing continuation, an overlong form, a
-// surrogate, a code above U+10FFFF).
-struct Decoded {
-  char32_t CodePoint = 0;
-  std::size_t Length = 0;
-};
-
-Decoded DecodeUtf8(std::string_view text) {
-  const auto lead = static_cast<std::uint8_t>(text[0]);
-  if (lead < 0x80) return {lead, 1};
-  std::size_t length = 0;
-  char32_t least = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    least = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    least = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    least = 0x10000;
-  } else {
-    return {};
-  }
-  if (length > text.size()) return {};
-  char32_t codePoint = lead & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<std::uint8_t>(text[k]);
-    if ((next & 0xC0) != 0x80) return {};
-    codePoint = (codePoint << 6) | (next & 0x3F);
-  }
-  if (codePoint < least || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return {};
-  return {codePoint, length};
-}
-
 // A CR would end the line when the file is read back, and a Ctrl-Z the
 // whole file: no line keeps them.
 bool LineKeeps(char byte) { return byte != Cr && byte != CtrlZ; }
@@ -118,7 +82,7 @@ class Importer {
     int column = 0;
     for (std::size_t at = 0; at < line.size();) {
       ++column;
-      const Decoded decoded = DecodeUtf8(line.substr(at));
+      const pc::Utf8Character decoded = pc::DecodeUtf8(line.substr(at));
       if (decoded.Length == 0) {
         char byte[8];
         std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(static_cast<std::uint8_t>(line[at])));

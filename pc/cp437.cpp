@@ -113,6 +113,34 @@ void AppendUtf8(std::string& out, char32_t codePoint) {
   }
 }
 
+Utf8Character DecodeUtf8(std::string_view text) {
+  const auto lead = static_cast<std::uint8_t>(text[0]);
+  if (lead < 0x80) return {lead, 1};
+  std::size_t length = 0;
+  char32_t least = 0;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2;
+    least = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3;
+    least = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4;
+    least = 0x10000;
+  } else {
+    return {};
+  }
+  if (length > text.size()) return {};
+  char32_t codePoint = lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<std::uint8_t>(text[k]);
+    if ((next & 0xC0) != 0x80) return {};
+    codePoint = (codePoint << 6) | (next & 0x3F);
+  }
+  if (codePoint < least || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return {};
+  return {codePoint, length};
+}
+
 std::string Cp437ToUtf8(std::string_view bytes) {
   std::string out;
   for (char c : bytes) AppendUtf8(out, Cp437ToUnicode(static_cast<std::uint8_t>(c)));
@@ -122,18 +150,11 @@ std::string Cp437ToUtf8(std::string_view bytes) {
 std::string Utf8ToCp437(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<std::uint8_t>(text[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    char32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
-    bool whole = length != 0 && i + length <= text.size();
-    for (std::size_t k = 1; whole && k < length; ++k) {
-      const auto next = static_cast<std::uint8_t>(text[i + k]);
-      whole = (next & 0xC0) == 0x80;
-      codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    const std::optional<std::uint8_t> byte = whole && codePoint >= 0x20 ? UnicodeToCp437(codePoint) : std::nullopt;
+    const Utf8Character character = DecodeUtf8(text.substr(i));
+    const std::optional<std::uint8_t> byte =
+        character.Length != 0 && character.CodePoint >= 0x20 ? UnicodeToCp437(character.CodePoint) : std::nullopt;
     out += byte ? static_cast<char>(*byte) : '?';
-    i += whole ? length : 1;
+    i += character.Length != 0 ? character.Length : 1;
   }
   return out;
 }

@@ -2,6 +2,7 @@
 #pragma once
 // Code page 437, the PC's character set, against Unicode: one table for
 // the screen, the keys typed and the plain texts imported and exported.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,6 +29,14 @@ char32_t Cp437ToPlainText(std::uint8_t byte);
 // would become its nearest form.
 std::optional<std::uint8_t> PlainTextToCp437(char32_t codePoint);
 void AppendUtf8(std::string& out, char32_t codePoint);
+// One character of UTF-8 at the front of text (not empty); Length 0 when
+// its bytes are not UTF-8 (a stray or missing continuation, an overlong
+// form, a surrogate, a code above U+10FFFF).
+struct Utf8Character {
+  char32_t CodePoint = 0;
+  std::size_t Length = 0;
+};
+Utf8Character DecodeUtf8(std::string_view text);
 // Bytes as the screen shows them, in UTF-8.
 std::string Cp437ToUtf8(std::string_view bytes);
 // UTF-8 text (a path, say) for the program to show: '?' for a character
