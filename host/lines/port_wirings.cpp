@@ -10,6 +10,7 @@
 #include "host/lines/tcp_line.h"
 #include "host/lines/websocket_line.h"
 #include "host/system/error_words.h"
+#include "host/system/user_folders.h"
 
 namespace host {
 namespace {
@@ -111,14 +112,7 @@ Configuration ReadConfiguration(std::string_view text, const std::string& file) 
   return configuration;
 }
 
-std::string ConfigurationPath() {
-  // The base directory specification counts a relative path as not set.
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config && config[0] == '/') return std::string(config) + "/quendar/quendar.conf";
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return std::string(home) + "/.config/quendar/quendar.conf";
-  return "";
-}
+std::string ConfigurationPath() { return UserFile("XDG_CONFIG_HOME", ".config", "quendar.conf"); }
 
 std::vector<std::string> LoadConfiguration(const std::string& path) {
   std::string text, why;

@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 #include "host/system/error_words.h"
+#include "host/system/user_folders.h"
 
 namespace host {
 namespace {
@@ -27,14 +27,7 @@ bool MakeFolders(const std::string& path, std::string& why) {
 
 }  // namespace
 
-std::string DefaultLogPath() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  // XDG: a relative path there is to be ignored.
-  if (state != nullptr && state[0] == '/') return std::string(state) + "/quendar/envois.log";
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] == '\0') return {};
-  return std::string(home) + "/.local/state/quendar/envois.log";
-}
+std::string DefaultLogPath() { return UserFile("XDG_STATE_HOME", ".local/state", "envois.log"); }
 
 bool AppendLine(const std::string& path, std::string_view line, bool makeFolders, std::string& why) {
   if (path.empty()) {
