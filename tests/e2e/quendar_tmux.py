@@ -31,16 +31,24 @@ SESSIONS = itertools.count()
 # What the pane shows after all that the program wrote when it ended.
 ENDED = "[the program has ended]"
 
+
+
+def scratch_dir(prefix):
+    """A new folder for the run, removed when the run ends, passed or not."""
+    path = tempfile.mkdtemp(prefix=prefix)
+    atexit.register(shutil.rmtree, path, ignore_errors=True)
+    return path
+
+
 # The programs under test read no configuration of the user's: every one
 # started from here finds an empty folder of its own.
-os.environ["XDG_CONFIG_HOME"] = tempfile.mkdtemp(prefix="quendar-e2e-config-")
-atexit.register(shutil.rmtree, os.environ["XDG_CONFIG_HOME"], ignore_errors=True)
+os.environ["XDG_CONFIG_HOME"] = scratch_dir("quendar-e2e-config-")
 
 TERMINAL = os.environ.get("QUENDAR_E2E_TERMINAL", "")
 # Every sending adds a line to the log under XDG_STATE_HOME: a run keeps
 # its own, away from the user's. The tmux servers and the programs started
 # from here inherit it.
-os.environ["XDG_STATE_HOME"] = tempfile.mkdtemp(prefix="quendar-e2e-state-")
+os.environ["XDG_STATE_HOME"] = scratch_dir("quendar-e2e-state-")
 LATIN1_LOCALE = "fr_FR.ISO-8859-1"
 # What the program reads for a character typed.
 ENCODING = "latin-1" if TERMINAL == "latin1" else "utf-8"
@@ -73,7 +81,7 @@ def latin1_locale_dir():
             raise AssertionError("luit is not installed (scripts/ensure-packages test): "
                                  "no Latin-1 terminal to run in")
         shared = os.environ.get("QUENDAR_E2E_LOCALES")
-        _locale_dir = make_latin1_locale(shared or tempfile.mkdtemp(prefix="quendar-locale-"))
+        _locale_dir = make_latin1_locale(shared or scratch_dir("quendar-locale-"))
     return _locale_dir
 
 

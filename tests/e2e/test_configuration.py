@@ -4,22 +4,19 @@
 a wrong line is told as FILE:LINE: by --ports, --send and at start-up,
 before anything else happens."""
 import os
-import shutil
 import socket
 import subprocess
 import sys
-import tempfile
 import unittest
 
-from quendar_tmux import main_args, run_tests
+from quendar_tmux import main_args, run_tests, scratch_dir
 
 QUENDAR, _ = main_args()
 
 
 class Configuration(unittest.TestCase):
     def setUp(self):
-        self.home = tempfile.mkdtemp(prefix="quendar-e2e-conf-")
-        self.addCleanup(shutil.rmtree, self.home, ignore_errors=True)
+        self.home = scratch_dir("quendar-e2e-conf-")
         self.file = os.path.join(self.home, "quendar", "quendar.conf")
         os.makedirs(os.path.dirname(self.file))
         master, slave = os.openpty()

@@ -5,10 +5,9 @@ loaded back and shown in the page editor."""
 import os
 import shutil
 import sys
-import tempfile
 import unittest
 
-from quendar_tmux import Quendar, main_args, run_tests
+from quendar_tmux import Quendar, main_args, run_tests, scratch_dir
 
 BINARY, _ = main_args()
 
@@ -21,8 +20,7 @@ SAVED = b"2\r\n30\r\n25\r\n4\r\nLe d\x82part\r\najout\x82\r\n\x85 bient\x93t\r\n
 
 class Files(unittest.TestCase):
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="quendar-e2e-files-")
-        self.addCleanup(shutil.rmtree, self.dir, True)
+        self.dir = scratch_dir("quendar-e2e-files-")
         with open(os.path.join(self.dir, "depart.zrt"), "wb") as f:
             f.write(ELSEWHERE)
 
@@ -103,7 +101,7 @@ class Files(unittest.TestCase):
         left = ".COPIE.ZRT.quendar-99999999-1"
         with open(os.path.join(self.dir, left), "wb") as f:
             f.write(b"half")
-        trace = os.path.join(tempfile.mkdtemp(prefix="quendar-e2e-strace-"), "trace")
+        trace = os.path.join(scratch_dir("quendar-e2e-strace-"), "trace")
         q = self.run_quendar(wrapper=("strace", "-f", "-e", "trace=openat,fsync,rename", "-o", trace))
         self.load(q, "depart", 3)
         self.save(q, "copie", 3)

@@ -7,12 +7,10 @@ lintian finds nothing to say against it."""
 import gzip
 import os
 import re
-import shutil
 import subprocess
-import tempfile
 import unittest
 
-from quendar_tmux import main_args, run_tests
+from quendar_tmux import main_args, run_tests, scratch_dir
 
 _, BIN_DIR = main_args()
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -117,8 +115,7 @@ class Manual(unittest.TestCase):
 
 class Install(unittest.TestCase):
     def setUp(self):
-        self.scratch = tempfile.mkdtemp(prefix="quendar-install-")
-        self.addCleanup(shutil.rmtree, self.scratch)
+        self.scratch = scratch_dir("quendar-install-")
 
     def test_install_into_a_prefix_where_man_finds_each_language(self):
         done = run("cmake", "--install", BIN_DIR, "--prefix", self.scratch)
@@ -159,8 +156,7 @@ class Install(unittest.TestCase):
 
 class Package(unittest.TestCase):
     def setUp(self):
-        self.scratch = tempfile.mkdtemp(prefix="quendar-package-")
-        self.addCleanup(shutil.rmtree, self.scratch)
+        self.scratch = scratch_dir("quendar-package-")
 
     def test_debian_package_that_lintian_accepts(self):
         # A strict umask, as some packagers have: the package's folders
@@ -176,7 +172,8 @@ class Package(unittest.TestCase):
         for depended in ("libc6", "libstdc++6", "libtinfo6"):
             self.assertIn(depended, fields)
         self.assertIn(f"Version: {version()}\n", fields)
-        checked = run("lintian", "--info", "--no-tag-display-limit", package)
+        # lintian leaves temporary files behind: in the scratch folder, not /tmp.
+        checked = run("lintian", "--info", "--no-tag-display-limit", package, env={**os.environ, "TMPDIR": self.scratch})
         said = [line for line in checked.stdout.splitlines()
                 if re.match(r"[EW]: ", line) or re.match(r"\w: .*hardening", line)]
         self.assertEqual(said, [], checked.stdout)

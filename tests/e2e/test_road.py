@@ -5,15 +5,13 @@ quit and started again, the text loaded and sent to the stand-in server;
 a server that hangs up in the middle, a stop from outside during a
 transmission, a file whose lines hold terminal escape sequences."""
 import os
-import shutil
 import signal
 import socket
 import sys
-import tempfile
 import threading
 import unittest
 
-from quendar_tmux import Quendar, main_args, run_tests
+from quendar_tmux import Quendar, main_args, run_tests, scratch_dir
 from stand_in_server import StandInServer
 
 BINARY, _ = main_args()
@@ -34,8 +32,7 @@ def cp437(line):
 
 class Road(unittest.TestCase):
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="quendar-e2e-road-")
-        self.addCleanup(shutil.rmtree, self.dir, True)
+        self.dir = scratch_dir("quendar-e2e-road-")
 
     def start(self, env=None):
         q = Quendar(BINARY, workdir=self.dir, env=env).start()

@@ -7,11 +7,10 @@ import os
 import shutil
 import stat
 import subprocess
-import tempfile
 import time
 import unittest
 
-from quendar_tmux import run_tests
+from quendar_tmux import run_tests, scratch_dir
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BUILDING = "Compilation de QUENDAR (environ une minute la première fois)…\n"
@@ -38,8 +37,7 @@ def write(path, text, mode=0o644):
 
 class RunScript(unittest.TestCase):
     def setUp(self):
-        self.scratch = tempfile.mkdtemp(prefix="quendar-run-")
-        self.addCleanup(shutil.rmtree, self.scratch)
+        self.scratch = scratch_dir("quendar-run-")
         self.repo = os.path.join(self.scratch, "repo")
         os.makedirs(self.repo)
         shutil.copy(os.path.join(SOURCE, "run"), os.path.join(self.repo, "run"))

@@ -7,11 +7,10 @@ import re
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
-from quendar_tmux import Quendar, main_args, run_tests
+from quendar_tmux import Quendar, main_args, run_tests, scratch_dir
 from stand_in_server import StandInServer, free_port
 
 BINARY = os.path.abspath(main_args()[0])
@@ -31,7 +30,7 @@ def long_text(lines):
 
 class Send(unittest.TestCase):
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="quendar-e2e-send-")
+        self.dir = scratch_dir("quendar-e2e-send-")
         self.raw = os.path.join(self.dir, "raw.bin")
         self.put("ESSAI.ZRT", ESSAI)
 

@@ -7,13 +7,12 @@ import shutil
 import signal
 import socket
 import sys
-import tempfile
 import termios
 import threading
 import time
 import unittest
 
-from quendar_tmux import Quendar, main_args, run_tests
+from quendar_tmux import Quendar, main_args, run_tests, scratch_dir
 from test_websocket import Silent
 
 BINARY, _ = main_args()
@@ -222,7 +221,7 @@ class SerialDevice(unittest.TestCase):
 
     def test_the_device_gets_the_final_settings_alone_then_its_own_back(self):
         self.assertTrue(shutil.which("strace"), "strace is not installed (scripts/ensure-packages test)")
-        trace = os.path.join(tempfile.mkdtemp(prefix="quendar-e2e-strace-"), "trace")
+        trace = os.path.join(scratch_dir("quendar-e2e-strace-"), "trace")
         q = self.start(wrapper=("strace", "-f", "-e", "trace=openat,ioctl", "-o", trace))
         self.assert_programmed()
         os.write(self.pty.master, b"#")

@@ -7,10 +7,9 @@ import signal
 import socket
 import subprocess
 import sys
-import tempfile
 import unittest
 
-from quendar_tmux import main_args, run_tests
+from quendar_tmux import main_args, run_tests, scratch_dir
 
 _, BIN_DIR = main_args()
 SERVER = os.path.join(BIN_DIR, "quendar-server")
@@ -30,7 +29,7 @@ def start_server(*args):
 
 class Server(unittest.TestCase):
     def test_session_shown_and_kept(self):
-        raw = os.path.join(tempfile.mkdtemp(prefix="quendar-server-"), "raw.bin")
+        raw = os.path.join(scratch_dir("quendar-server-"), "raw.bin")
         proc, port = start_server("--once", "--go-ahead-after", "0", "--raw", raw)
         sent = b"\x19\x42e\x74\x19\x42e\r\n\r\n\x10coute\r\nfin"
         with socket.create_connection(("127.0.0.1", port)) as s:

@@ -4,15 +4,13 @@ coming, or SIGTSTP) and continued: it goes on at the line's pace, without
 sending in one burst what would have gone meanwhile, and is never reported
 lost for the time it stood still. Real time: the stops last seconds."""
 import os
-import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
-from quendar_tmux import main_args, run_tests
+from quendar_tmux import main_args, run_tests, scratch_dir
 from stand_in_server import StandInServer
 
 BINARY = os.path.abspath(main_args()[0])
@@ -53,8 +51,7 @@ class Stopping(unittest.TestCase):
     what it receives, and a way to stop and continue the program."""
 
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="quendar-e2e-stop-")
-        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
+        self.dir = scratch_dir("quendar-e2e-stop-")
         self.raw = os.path.join(self.dir, "raw.bin")
         with open(os.path.join(self.dir, "LONG.ZRT"), "wb") as f:
             f.write(TEXT)

@@ -8,13 +8,12 @@ import select
 import signal
 import struct
 import sys
-import tempfile
 import termios
 import fcntl
 import time
 import unittest
 
-from quendar_tmux import main_args, run_tests
+from quendar_tmux import main_args, run_tests, scratch_dir
 
 BINARY = os.path.abspath(main_args()[0])
 QUERIES = b"\x1b[>q\x1b[>c\x1b[c"
@@ -26,7 +25,7 @@ class Session:
     whatever input is left for it (half a second at most) into left.bin."""
 
     def __init__(self, env):
-        self.dir = tempfile.mkdtemp(prefix="quendar-answers-")
+        self.dir = scratch_dir("quendar-answers-")
         script = '"$0"; echo $? > status; stty raw -echo min 0 time 5; head -c 1000 > left.bin'
         pid, fd = pty.fork()
         if pid == 0:

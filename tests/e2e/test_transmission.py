@@ -4,10 +4,9 @@ server: the bytes that arrive, a key during the wait, a refused
 connection."""
 import os
 import sys
-import tempfile
 import unittest
 
-from quendar_tmux import Quendar, main_args, run_tests
+from quendar_tmux import Quendar, main_args, run_tests, scratch_dir
 from stand_in_server import StandInServer, free_port
 
 BINARY, _ = main_args()
@@ -21,7 +20,7 @@ class Transmission(unittest.TestCase):
         return q
 
     def test_accented_text_arrives_byte_for_byte(self):
-        raw = os.path.join(tempfile.mkdtemp(prefix="quendar-e2e-raw-"), "raw.bin")
+        raw = os.path.join(scratch_dir("quendar-e2e-raw-"), "raw.bin")
         server = StandInServer("--raw", raw)
         self.addCleanup(server.close)
         q = self.start(server.line)

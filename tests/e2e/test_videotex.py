@@ -5,11 +5,10 @@
 quendar-server --videotex shows a sending on its screen."""
 import os
 import subprocess
-import tempfile
 import unittest
 
 import quendar_tmux
-from quendar_tmux import main_args, run_tests
+from quendar_tmux import main_args, run_tests, scratch_dir
 from stand_in_server import SERVER, StandInServer, free_port
 
 BINARY = os.path.abspath(main_args()[0])
@@ -27,7 +26,7 @@ PREVIEW = ("--- page 1 ---\n"
 
 class Videotex(unittest.TestCase):
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="quendar-e2e-videotex-")
+        self.dir = scratch_dir("quendar-e2e-videotex-")
         self.file = os.path.join(self.dir, "T.ZRT")
         with open(self.file, "wb") as f:
             f.write(TEXT)

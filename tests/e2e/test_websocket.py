@@ -4,17 +4,15 @@
 the servers that refuse, say nothing, or hang up."""
 import os
 import re
-import shutil
 import signal
 import socket
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 import unittest
 
-from quendar_tmux import main_args, run_tests
+from quendar_tmux import main_args, run_tests, scratch_dir
 from stand_in_server import StandInServer
 from test_send import ESSAI, SENT, long_text
 
@@ -81,8 +79,7 @@ class Silent:
 
 class WebSocket(unittest.TestCase):
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="quendar-e2e-ws-")
-        self.addCleanup(shutil.rmtree, self.dir)
+        self.dir = scratch_dir("quendar-e2e-ws-")
         self.raw = os.path.join(self.dir, "raw.bin")
         self.put("ESSAI.ZRT", ESSAI)
 

@@ -7,11 +7,10 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
-from quendar_tmux import main_args, run_tests
+from quendar_tmux import main_args, run_tests, scratch_dir
 
 BINARY = os.path.abspath(main_args()[0])
 TOOLS = ("Xvfb", "xterm", "xdotool", "import", "convert")
@@ -41,7 +40,7 @@ def near(a, b):
 @unittest.skipUnless(all(shutil.which(t) for t in TOOLS), "needs " + ", ".join(TOOLS))
 class XtermColours(unittest.TestCase):
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="quendar-xterm-")
+        self.dir = scratch_dir("quendar-xterm-")
         read, write = os.pipe()
         self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
                                      pass_fds=(write,), stderr=subprocess.DEVNULL)
