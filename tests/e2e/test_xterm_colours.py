@@ -62,7 +62,10 @@ class XtermColours(unittest.TestCase):
     def setUp(self):
         self.dir = scratch_dir("quendar-xterm-")
         read, write = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+        # -noreset: an X server resets when its last client leaves, and one
+        # xdotool leaving before xterm came would refuse xterm meanwhile.
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                                      "-noreset"],
                                      pass_fds=(write,), stderr=self.log("xvfb"))
         os.close(write)
         with os.fdopen(read) as f:
@@ -116,8 +119,9 @@ class XtermColours(unittest.TestCase):
             if found:
                 return found.split()[0]
             if self.xterm.poll() is not None:
-                self.fail(f"xterm ended with status {self.xterm.returncode}; {self.told('xterm')}; "
-                          f"{self.told('quendar')}")
+                self.fail(f"xterm on {self.display} ended with status {self.xterm.returncode}; {self.told('xterm')}; "
+                          f"{self.told('quendar')}; Xvfb {'runs' if self.xvfb.poll() is None else 'ended'}, "
+                          f"{self.told('xvfb')}")
             time.sleep(0.1)
         self.fail(f"no xterm window within {TIMEOUT:.0f} s; {self.told('xterm')}; {self.told('quendar')}")
 
