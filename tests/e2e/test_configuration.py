@@ -6,7 +6,6 @@ before anything else happens."""
 import os
 import socket
 import subprocess
-import sys
 import unittest
 
 from quendar_tmux import main_args, run_tests, scratch_dir

@@ -1,7 +1,6 @@
 # SPDX-License-Identifier: MIT
 """Every dialog's refusal without a text, and Esc at each of their
 questions, each leaving the text and the menu as the dialog should."""
-import sys
 import unittest
 
 from quendar_tmux import Quendar, main_args, run_tests

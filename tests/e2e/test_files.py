@@ -4,7 +4,6 @@ typed, saved, the program quit and started again in the same directory,
 loaded back and shown in the page editor."""
 import os
 import shutil
-import sys
 import unittest
 
 from quendar_tmux import Quendar, main_args, run_tests, scratch_dir

@@ -1,7 +1,6 @@
 # SPDX-License-Identifier: MIT
 """The format definition dialog in a real terminal, with the number entry's
 refusal message, Esc at a message, Alt-D and Backspace."""
-import sys
 import unittest
 
 from quendar_tmux import Quendar, main_args, run_tests

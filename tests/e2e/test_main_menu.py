@@ -1,7 +1,6 @@
 # SPDX-License-Identifier: MIT
 """The main menu in a real terminal: first screen, moves, quit and the
 terminal left as it was found."""
-import sys
 import unittest
 
 from quendar_tmux import Quendar, main_args, run_tests

@@ -1,6 +1,5 @@
 # SPDX-License-Identifier: MIT
 """The terminal's mouse as the PC's mouse driver, only when asked for."""
-import sys
 import unittest
 
 from quendar_tmux import Quendar, main_args, run_tests

@@ -2,7 +2,6 @@
 """The page editor in a real terminal: a format of 7 lines a page, accented
 text typed and pasted, and a walk through the keys to line 600 and back."""
 import os
-import sys
 import tempfile
 import unittest
 

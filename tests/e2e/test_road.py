@@ -7,7 +7,6 @@ transmission, a file whose lines hold terminal escape sequences."""
 import os
 import signal
 import socket
-import sys
 import threading
 import unittest
 

@@ -5,7 +5,6 @@ arguments: it builds, and says so, exactly when something the programs are
 built from has changed since its last build, and hands its arguments on."""
 import os
 import shutil
-import stat
 import subprocess
 import time
 import unittest

@@ -6,7 +6,6 @@ import os
 import shutil
 import signal
 import socket
-import sys
 import termios
 import threading
 import time

@@ -6,7 +6,6 @@ lost for the time it stood still. Real time: the stops last seconds."""
 import os
 import signal
 import subprocess
-import sys
 import time
 import unittest
 

@@ -2,8 +2,6 @@
 """The screen's TRANSMISSION stopped from outside by SIGSTOP, which it
 cannot see coming, and continued: it goes on at the line's pace."""
 import signal
-import sys
-import unittest
 
 from quendar_tmux import Quendar, run_tests
 from test_stop import MOST_IN_A_SECOND, SENT, BINARY, Stopping

@@ -2,7 +2,6 @@
 """The terminal itself: too small a window, and stops from outside."""
 import os
 import signal
-import sys
 import unittest
 
 from quendar_tmux import Quendar, main_args, run_tests

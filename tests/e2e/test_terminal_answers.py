@@ -7,7 +7,6 @@ import pty
 import select
 import signal
 import struct
-import sys
 import termios
 import fcntl
 import time

@@ -3,7 +3,6 @@
 server: the bytes that arrive, a key during the wait, a refused
 connection."""
 import os
-import sys
 import unittest
 
 from quendar_tmux import Quendar, main_args, run_tests, scratch_dir

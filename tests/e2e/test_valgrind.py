@@ -2,7 +2,6 @@
 """A short session under valgrind: no invalid access, no leak."""
 import os
 import shutil
-import sys
 import unittest
 
 from quendar_tmux import Quendar, main_args, run_tests
