@@ -127,6 +127,19 @@ class Cell:
         return f"Cell({self.char!r}, fg={self.fg}, bg={self.bg}, blink={self.blink})"
 
 
+def children(pid):
+    return subprocess.run(["pgrep", "-P", str(pid)], capture_output=True, text=True).stdout.split()
+
+
+def alive(pid):
+    """Whether the process still runs (a zombie has ended)."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rpartition(")")[2].split()[0] != "Z"
+    except OSError:
+        return False
+
+
 class Quendar:
     def __init__(self, binary, workdir=None, env=None, width=80, height=25, wrapper=()):
         self.binary = os.path.abspath(binary)
@@ -162,9 +175,26 @@ class Quendar:
         return done.stdout
 
     def close(self):
+        """Ends the session. A program still running gets the hang-up and
+        may write its rescue file then: its own folder goes once it has
+        ended."""
+        running = self.processes()
         self.tmux("kill-server", check=False)
         if self.own_dir:
+            deadline = time.monotonic() + TIMEOUT
+            while any(map(alive, running)) and time.monotonic() < deadline:
+                time.sleep(POLL)
             shutil.rmtree(self.dir, ignore_errors=True)
+
+    def processes(self):
+        """The pane's shell and every process under it."""
+        shell = self.tmux("display-message", "-p", "-t", "q", "#{pane_pid}", check=False).strip()
+        found, waiting = [], [shell] if shell else []
+        while waiting:
+            pid = waiting.pop(0)
+            found.append(pid)
+            waiting += children(pid)
+        return found
 
     def __enter__(self):
         return self.start()
@@ -305,7 +335,6 @@ class Quendar:
         the binary, else (a wrapper that runs it in itself) the shell's
         child."""
         shell = self.tmux("display-message", "-p", "-t", "q", "#{pane_pid}").strip()
-        children = lambda pid: subprocess.run(["pgrep", "-P", str(pid)], capture_output=True, text=True).stdout.split()
         first = children(shell)
         if not first:
             raise AssertionError("the program is not running")
