@@ -270,8 +270,11 @@ TextFileOutcome LoadTextFile(std::string_view name, TextFileReader reader, ReadS
 }
 
 std::string CommandLinePath(std::string_view path) {
+  // A path ending in "/" names a folder, told as such when opened, not the
+  // hidden file ".ZRT" in it.
   const std::string_view last = path.substr(path.rfind('/') + 1);
-  return std::string(path) + (last.find('.') == std::string_view::npos ? std::string(Extension) : "");
+  const bool bare = !last.empty() && last.find('.') == std::string_view::npos;
+  return std::string(path) + (bare ? std::string(Extension) : "");
 }
 
 std::string FileErrorWords(int code) {

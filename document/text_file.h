@@ -97,7 +97,7 @@ struct TextFileOutcome {
 // shown, when given, hears of each step as it comes.
 TextFileOutcome LoadTextFile(std::string_view name, TextFileReader reader, ReadShown shown = nullptr);
 // The name that the command line's path stands for: ".ZRT" added when its
-// last part has no extension.
+// last part has no extension (and is not empty: "textes/" is a folder).
 std::string CommandLinePath(std::string_view path);
 // What went wrong, in words (code page 437) that follow the file's name in
 // a message; empty for Loaded.

@@ -187,7 +187,11 @@ int LinuxFiles::OpenForWriting(std::string_view name, pc::FileHandle& handle) {
 // its case is not the one asked for.
 int LinuxFiles::OpenNamedForWriting(std::string_view path, pc::FileHandle& handle) {
   const auto [directory, name] = NamedPlace(path);
-  if (name.empty()) return pc::DosPathNotFound;
+  // "textes/" names a folder: refused as DOS refuses a file named as one.
+  if (name.empty()) {
+    const std::string folder = directory.empty() ? "/" : directory;
+    return access(folder.c_str(), F_OK) == 0 ? pc::DosAccessDenied : pc::DosPathNotFound;
+  }
   return OpenWriting(directory, name, handle);
 }
 

@@ -175,6 +175,7 @@ TEST(TextFileLoading, TheCommandLineAddsTheExtensionOnlyToALastPartWithoutOne) {
   EXPECT_EQ(document::CommandLinePath("../textes/\xC3\xA9t\xC3\xA9 1"), "../textes/\xC3\xA9t\xC3\xA9 1.ZRT");
   EXPECT_EQ(document::CommandLinePath("./v1.2/texte"), "./v1.2/texte.ZRT");
   EXPECT_EQ(document::CommandLinePath("notes.txt"), "notes.txt");
+  EXPECT_EQ(document::CommandLinePath("textes/"), "textes/");
 }
 
 TEST(TextWriter, WritesInWholeBuffersAndStopsAtTheFirstFailedWrite) {

@@ -72,7 +72,7 @@ TEST_F(LinuxFilesTest, ADiscardedFileLeavesTheOldOneAndNothingElse) {
 
 // A path of the command line: its temporary file beside the target in the
 // target's folder, the name as written, none for a path that ends in a
-// folder.
+// folder (refused as a folder, or as a path not found).
 TEST_F(LinuxFilesTest, ANamedFileIsWrittenInItsOwnFolderUnderItsOwnName) {
   std::filesystem::create_directory(Path("textes"));
   Disk.Put("textes/Notes.ZRT", "other case");
@@ -84,7 +84,8 @@ TEST_F(LinuxFilesTest, ANamedFileIsWrittenInItsOwnFolderUnderItsOwnName) {
   EXPECT_EQ(Disk.Get("textes/notes.ZRT"), "new");
   EXPECT_EQ(Disk.Get("textes/Notes.ZRT"), "other case");
   EXPECT_EQ(Disk.Names(), std::vector<std::string>{"textes"});
-  EXPECT_EQ(Disk.Files.OpenNamedForWriting("textes/", handle), pc::DosPathNotFound);
+  EXPECT_EQ(Disk.Files.OpenNamedForWriting("textes/", handle), pc::DosAccessDenied);
+  EXPECT_EQ(Disk.Files.OpenNamedForWriting("nowhere/", handle), pc::DosPathNotFound);
 }
 
 TEST_F(LinuxFilesTest, ReadingGivesTheBytesThenAShortCountAtTheEnd) {
