@@ -174,6 +174,8 @@ int LinuxFiles::CreateTemporary(OpenFile& file) {
     file.Temporary = "." + file.Target + ".quendar-" + std::to_string(getpid()) + "-" + std::to_string(++TemporaryCount);
     file.Fd = open(PathOf(file.Directory, file.Temporary).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
     if (file.Fd >= 0) return pc::DosOk;
+    // A file being created is not found only when its folder is missing.
+    if (errno == ENOENT) return pc::DosPathNotFound;
     if (errno != EEXIST) return LastError();
   }
   return pc::DosAccessDenied;

@@ -86,6 +86,7 @@ TEST_F(LinuxFilesTest, ANamedFileIsWrittenInItsOwnFolderUnderItsOwnName) {
   EXPECT_EQ(Disk.Names(), std::vector<std::string>{"textes"});
   EXPECT_EQ(Disk.Files.OpenNamedForWriting("textes/", handle), pc::DosAccessDenied);
   EXPECT_EQ(Disk.Files.OpenNamedForWriting("nowhere/", handle), pc::DosPathNotFound);
+  EXPECT_EQ(Disk.Files.OpenNamedForWriting("nowhere/notes.ZRT", handle), pc::DosPathNotFound);
 }
 
 TEST_F(LinuxFilesTest, ReadingGivesTheBytesThenAShortCountAtTheEnd) {
