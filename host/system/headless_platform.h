@@ -73,6 +73,9 @@ class HeadlessPlatform : public pc::Platform {
   EventLoop Loop;
   SerialLines Lines{Loop};  // with the reason of each port that did not open
   pc::Machine* Waiting = nullptr;  // the machine in Wait, whose input the loop's handlers take
+  // Told on standard error at the end, after the program's own words
+  // (UTF-8, without the program's name).
+  std::vector<std::string> EndNotes;
 
  private:
   // A wait for a line wakes up to this late: its characters then leave

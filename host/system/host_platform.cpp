@@ -39,6 +39,9 @@ bool HostPlatform::Start(std::string& error) {
   MouseEnabled = EnvironmentFlag("QUENDAR_MOUSE");
   const TerminfoFacts facts = DescribeTerminal(std::getenv("TERM")).value_or(TerminfoFacts{});
   const ColourChoice colours = ChooseColours(EnvironmentColourClues());
+  for (std::string note : {ColoursSettingNote(std::getenv("QUENDAR_COLOURS")),
+                           CharsetSettingNote(std::getenv("QUENDAR_CHARSET"))})
+    if (!note.empty()) EndNotes.push_back(std::move(note));
   Writer = AnsiWriter(Chars, {colours.Depth, facts.Erase, facts.Repeat, facts.EraseLine});
   Parser = InputParser(Chars, &ShiftKeys);
   if (!CatchSignals({SIGWINCH, SIGTSTP}, error)) return false;

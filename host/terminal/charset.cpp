@@ -7,6 +7,8 @@
 #include <cctype>
 #include <clocale>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "pc/cp437.h"
 
@@ -95,14 +97,28 @@ char TextByte(char32_t character, Charset charset) {
 
 }  // namespace
 
-Charset CharsetNamed(std::string_view codeset) {
+namespace {
+
+// The character set of a name, if it is one of those known.
+std::optional<Charset> KnownCharset(std::string_view codeset) {
   std::string name;
   for (char c : codeset)
     if (std::isalnum(static_cast<unsigned char>(c))) name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (name == "UTF8") return Charset::Utf8;
   if (name == "ISO88591" || name == "LATIN1") return Charset::Latin1;
   if (name == "ISO885915" || name == "LATIN9") return Charset::Latin9;
-  return Charset::Ascii;
+  if (name == "ASCII" || name == "USASCII" || name == "ANSIX341968") return Charset::Ascii;
+  return std::nullopt;
+}
+
+}  // namespace
+
+Charset CharsetNamed(std::string_view codeset) { return KnownCharset(codeset).value_or(Charset::Ascii); }
+
+std::string CharsetSettingNote(const char* value) {
+  if (!value || !*value || KnownCharset(value)) return {};
+  return "QUENDAR_CHARSET=" + std::string(value) +
+         " n'est pas un jeu de caractères connu (utf-8, latin1 ou ascii) : l'écran a été écrit en ASCII.";
 }
 
 namespace {

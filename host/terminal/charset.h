@@ -21,6 +21,10 @@ enum class Charset { Utf8, Latin1, Latin9, Ascii };
 Charset TerminalCharset();
 // The character set of a name that nl_langinfo(CODESET) gives.
 Charset CharsetNamed(std::string_view codeset);
+// What to tell the user, once the terminal is given back, of a
+// QUENDAR_CHARSET that names no character set known; empty when there is
+// none.
+std::string CharsetSettingNote(const char* value);
 
 // A byte that a terminal in a one-byte character set shows: from the DEC
 // special graphics set when Graphics, else from its own; in reverse video

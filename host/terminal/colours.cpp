@@ -60,6 +60,12 @@ ColourChoice ChooseColours(const ColourClues& clues) {
   return {clues.TerminfoColours >= 256 ? ColourDepth::Palette256 : ColourDepth::Ansi16, true};
 }
 
+std::string ColoursSettingNote(const char* value) {
+  if (!value || !*value || OverrideDepth(value)) return {};
+  return "QUENDAR_COLOURS=" + std::string(value) +
+         " n'est pas une profondeur connue (16, 256 ou 24bit) : les couleurs ont été choisies d'après le terminal.";
+}
+
 ColourClues EnvironmentColourClues() {
   ColourClues clues;
   clues.Override = std::getenv("QUENDAR_COLOURS");

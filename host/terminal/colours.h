@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace host {
@@ -50,6 +51,9 @@ struct ColourChoice {
 };
 
 ColourChoice ChooseColours(const ColourClues& clues);
+// What to tell the user, once the terminal is given back, of a
+// QUENDAR_COLOURS that is set to no depth known; empty when there is none.
+std::string ColoursSettingNote(const char* value);
 // The clues of the process's own environment and terminfo.
 ColourClues EnvironmentColourClues();
 

@@ -41,6 +41,14 @@ class Terminal(unittest.TestCase):
         self.q.resize(width, height)
         self.q.wait_for(f"celui-ci fait {width} × {height}.")
 
+    def test_an_unknown_colour_depth_is_told_of_at_the_end(self):
+        q = Quendar(BINARY, env={"QUENDAR_COLOURS": "32"}).start()
+        self.addCleanup(q.close)
+        q.wait_for("MENU:")
+        q.signal(signal.SIGTERM)
+        self.assertEqual(q.exit_status(), 128 + signal.SIGTERM)
+        q.wait_for("quendar : QUENDAR_COLOURS=32 n'est pas une profondeur connue (16, 256 ou 24bit)")
+
     def test_stops_from_outside_restore_the_terminal(self):
         for signum in (signal.SIGTERM, signal.SIGHUP):
             with self.subTest(signal=signum):

@@ -23,6 +23,17 @@ TEST(Charset, NamesOfTheLocalesCharacterSets) {
   for (auto [name, charset] : names) EXPECT_EQ(host::CharsetNamed(name), charset) << name;
 }
 
+// A QUENDAR_CHARSET that names no known set is told of, since the screen
+// then falls back to ASCII; one that does, or none, is not.
+TEST(Charset, AnUnknownForcedCharsetIsToldOf) {
+  for (const char* quiet : {static_cast<const char*>(nullptr), "", "utf-8", "UTF8", "latin1", "ISO-8859-15", "ascii",
+                            "US-ASCII"})
+    EXPECT_EQ(host::CharsetSettingNote(quiet), "") << (quiet ? quiet : "unset");
+  EXPECT_EQ(host::CharsetSettingNote("KOI8-R"),
+            "QUENDAR_CHARSET=KOI8-R n'est pas un jeu de caract\u00E8res connu (utf-8, latin1 ou ascii) : l'\u00E9cran a "
+            "\u00E9t\u00E9 \u00E9crit en ASCII.");
+}
+
 // The locale decides, QUENDAR_CHARSET overrides it; TERM has no say.
 TEST(Charset, TheLocaleDecidesUnlessOverridden) {
   // A Latin-1 locale of the test's own, which the machine need not have.

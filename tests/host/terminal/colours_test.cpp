@@ -78,6 +78,16 @@ TEST(ColourChoice, EachTerminalGetsTheDeepestColoursItShows) {
   EXPECT_TRUE(host::ChooseColours(Terminfo(8)).Ask);
 }
 
+// A depth that means nothing is told of once the terminal is given back;
+// unset, empty or known, nothing is said.
+TEST(ColourChoice, AnUnknownForcedDepthIsToldOf) {
+  for (const char* quiet : {static_cast<const char*>(nullptr), "", "16", "256", "24bit", "truecolor"})
+    EXPECT_EQ(host::ColoursSettingNote(quiet), "") << (quiet ? quiet : "unset");
+  EXPECT_EQ(host::ColoursSettingNote("32"),
+            "QUENDAR_COLOURS=32 n'est pas une profondeur connue (16, 256 ou 24bit) : les couleurs ont \u00E9t\u00E9 "
+            "choisies d'apr\u00E8s le terminal.");
+}
+
 // The same choice from the process's own environment and the terminfo
 // entry TERM names.
 TEST(ColourChoice, TheEnvironmentAndTerminfoGiveTheClues) {
