@@ -153,8 +153,8 @@ void HeadlessPlatform::Terminate(int status, const std::vector<std::string>& lin
   for (const std::string& line : lines) std::printf("%s\n", TerminalText(pc::Cp437ToUtf8(line), Chars).c_str());
   std::fflush(stdout);
   for (const std::string& line : errors) std::fprintf(stderr, "%s\n", TerminalText(pc::Cp437ToUtf8(line), Chars).c_str());
-  for (const std::string& note : Lines.Refusals()) std::fprintf(stderr, "quendar : %s\n", TerminalText(note, Chars).c_str());
-  for (const std::string& note : EndNotes) std::fprintf(stderr, "quendar : %s\n", TerminalText(note, Chars).c_str());
+  for (const std::vector<std::string>& notes : {Lines.Refusals(), EndNotes})
+    for (const std::string& note : notes) std::fprintf(stderr, "quendar : %s\n", TerminalText(note, Chars).c_str());
   if (!LogFailure.empty())
     std::fprintf(stderr, "quendar : le journal des envois n'a pas pu être écrit (%s)\n",
                  TerminalText(LogFailure, Chars).c_str());

@@ -38,8 +38,9 @@ bool HostPlatform::Start(std::string& error) {
   Colour = TerminalHasColour();
   MouseEnabled = EnvironmentFlag("QUENDAR_MOUSE");
   const TerminfoFacts facts = DescribeTerminal(std::getenv("TERM")).value_or(TerminfoFacts{});
-  const ColourChoice colours = ChooseColours(EnvironmentColourClues());
-  for (std::string note : {ColoursSettingNote(std::getenv("QUENDAR_COLOURS")),
+  const ColourClues clues = EnvironmentColourClues();
+  const ColourChoice colours = ChooseColours(clues);
+  for (std::string note : {ColoursSettingNote(clues.Override),
                            CharsetSettingNote(std::getenv("QUENDAR_CHARSET"))})
     if (!note.empty()) EndNotes.push_back(std::move(note));
   Writer = AnsiWriter(Chars, {colours.Depth, facts.Erase, facts.Repeat, facts.EraseLine});

@@ -95,10 +95,6 @@ char TextByte(char32_t character, Charset charset) {
   return Find(std::begin(StandIns), std::end(StandIns), character).value_or('?');
 }
 
-}  // namespace
-
-namespace {
-
 // The character set of a name, if it is one of those known.
 std::optional<Charset> KnownCharset(std::string_view codeset) {
   std::string name;
