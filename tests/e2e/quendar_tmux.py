@@ -32,7 +32,6 @@ SESSIONS = itertools.count()
 ENDED = "[the program has ended]"
 
 
-
 def scratch_dir(prefix):
     """A new folder for the run, removed when the run ends, passed or not."""
     path = tempfile.mkdtemp(prefix=prefix)
@@ -334,20 +333,16 @@ class Quendar:
         """The program's process, under the pane's shell: the process of
         the binary, else (a wrapper that runs it in itself) the shell's
         child."""
-        shell = self.tmux("display-message", "-p", "-t", "q", "#{pane_pid}").strip()
-        first = children(shell)
-        if not first:
+        under = self.processes()[1:]
+        if not under:
             raise AssertionError("the program is not running")
-        waiting = list(first)
-        while waiting:
-            pid = waiting.pop(0)
+        for pid in under:
             try:
                 if os.readlink(f"/proc/{pid}/exe") == self.binary:
                     return int(pid)
             except OSError:
                 pass
-            waiting += children(pid)
-        return int(first[0])
+        return int(under[0])
 
     def signal(self, signum):
         os.kill(self.pid(), signum)
